@@ -1,0 +1,3 @@
+#include "convert/entry.h"
+
+int main(int argc, char** argv) { return tab2fixed::run(argc, argv); }

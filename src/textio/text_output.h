@@ -1,0 +1,71 @@
+// A DOS text file written from characters: every LF is stored as CR LF,
+// every other byte as it stands, and nothing is added.
+#pragma once
+
+#include <cstddef>
+
+#include "textio/block_file.h"
+#include "textio/text_input.h"
+
+namespace tab2fixed {
+
+class TextOutput {
+ public:
+  // Adopts `fd`, which close() closes; a negative fd makes a stream that
+  // failed to open, with `open_error` as its errno.
+  explicit TextOutput(int fd, int open_error = 0);
+  ~TextOutput();
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  // True when the file was opened; a stream that failed to open writes nothing.
+  bool is_open() const { return fd_ >= 0; }
+
+  // True when the output was refused because it is the file being read.
+  bool is_input_file() const { return is_input_file_; }
+
+  // The errno of the failed open, of the first failed write or of the
+  // failed close, or 0.
+  int error() const;
+
+  // Appends the low 8 bits of `c`; returns that byte's value, or -1 once a
+  // write has failed, after which nothing more is stored.
+  int put(int c) {
+    if (used_ == TEXT_BUFFER_SIZE && write_out() < 0) return -1;
+    unsigned char byte = static_cast<unsigned char>(c);
+    buffer_[used_++] = byte;
+    return byte;
+  }
+
+  // Writes what is still buffered and closes the file; returns 0, or -1 when
+  // any write, during the run or now, or the close failed, or when the
+  // stream is not open.
+  int close();
+
+ private:
+  friend TextOutput create_output(const char* path, const TextInput* source);
+  TextOutput(int fd, int open_error, bool is_input_file);
+
+  // Hands the buffer, translated, to the file; returns 0 or -1 on failure.
+  int write_out();
+
+  int fd_;
+  int open_error_;
+  int close_error_ = 0;
+  bool is_input_file_ = false;
+  std::size_t used_ = 0;
+  unsigned char buffer_[TEXT_BUFFER_SIZE];
+  BlockWriter file_;
+};
+
+// Creates the file at `path`, or truncates it when it exists, for writing
+// only; the result fails to open (is_open() false, error() the reason) when
+// it cannot be created.
+TextOutput create_output(const char* path);
+
+// As create_output(path), except that when `path` names the very file that
+// `*source` reads, that file is left untouched and the result fails to open
+// with is_input_file() true.
+TextOutput create_output(const char* path, const TextInput* source);
+
+}  // namespace tab2fixed
