@@ -1,0 +1,175 @@
+#include "convert/converter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_files.h"
+
+namespace tab2fixed {
+namespace {
+
+using testing::dos;
+using testing::read_file;
+using testing::TempDir;
+using testing::visible;
+using testing::write_file;
+
+// Converts the text `lines` (LF line ends), stored as a DOS file, and returns
+// the output file's bytes.
+std::string convert(std::string_view lines) {
+  TempDir dir;
+  write_file(dir.path("in"), dos(lines));
+  TextInput in = open_input(dir.path("in").c_str());
+  TextOutput out = create_output(dir.path("out").c_str());
+  convert_tab_form(in, out);
+  EXPECT_EQ(0, in.close());
+  EXPECT_EQ(0, out.close());
+  return read_file(dir.path("out"));
+}
+
+struct Case {
+  const char* name;
+  const char* input;   // "⇥" is a TAB, "·" a SPACE, \f a form feed
+  const char* output;  // likewise; every LF stands as CR LF in the files
+};
+
+void expect_conversions(const Case* begin, const Case* end) {
+  for (const Case* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->name);
+    EXPECT_EQ(dos(visible(c->output)), convert(visible(c->input)));
+  }
+}
+
+TEST(ConvertTabForm, StatementHeads) {
+  const Case cases[] = {
+      {"label", "10⇥X·=·1\n", "10····X·=·1\n"},
+      {"no_label", "⇥X·=·1\n", "······X·=·1\n"},
+      {"five_digit_label", "12345⇥GOTO·20\n", "12345·GOTO·20\n"},
+      {"six_character_label", "123456⇥X\n", "123456·X\n"},
+      {"star_is_a_label_character", "*⇥X\n", "*·····X\n"},
+      {"digit_then_tab", "⇥1⇥Y·=·2\n", "·····1Y·=·2\n"},
+      {"digit_then_space", "⇥1·Y·=·2\n", "·····1Y·=·2\n"},
+      {"digit_then_text", "⇥1Y·=·2\n", "·····1Y·=·2\n"},
+      {"zero_is_a_mark", "⇥0·Z\n", "·····0Z\n"},
+      {"letter_then_tab", "⇥A⇥B·=·1\n", "·····AB·=·1\n"},
+      {"letter_then_tab_then_comment", "⇥X⇥!a\n", "·····X!a\n"},
+      {"letter_then_tab_at_line_end", "⇥X⇥Y\n", "·····XY\n"},
+      {"space_then_tab", "⇥·⇥X⇥Y\n", "······X·················Y\n"},
+      // The only way a TAB reaches the output: as the mark in column 6.
+      {"tab_then_tab", "10⇥⇥⇥X\n", "10···⇥X\n"},
+      {"spaces_are_no_mark", "⇥··X\n", "········X\n"},
+      // A high byte is no digit, so the SPACE after it stays.
+      {"high_byte_is_no_digit", "⇥\xB9·X\n", "······\xB9·X\n"},
+  };
+  expect_conversions(std::begin(cases), std::end(cases));
+}
+
+TEST(ConvertTabForm, BodyTabs) {
+  const Case cases[] = {
+      {"first_tab_shifted_by_two", "⇥⇥X·=·1\n", "················X·=·1\n"},
+      {"tab_inside_statement", "⇥IF·(A)⇥GOTO·10\n", "······IF·(A)····GOTO·10\n"},
+      {"shift_ten_after_mark_and_tab", "⇥1⇥X⇥Y\n", "·····1X·················Y\n"},
+      {"shift_three_after_mark_and_space", "⇥1·X⇥Y\n", "·····1X·········Y\n"},
+      {"later_tabs_use_plain_stops", "⇥AB⇥C⇥D\n", "······AB········C·······D\n"},
+      {"comment_line_tabs", "C⇥comment⇥x\n", "C·······comment·x\n"},
+      {"bang_comment_line", "!·note⇥x\n", "!·note··x\n"},
+  };
+  expect_conversions(std::begin(cases), std::end(cases));
+}
+
+TEST(ConvertTabForm, InlineComments) {
+  const std::string letters41(41, 'L');
+  const std::string letters40(40, 'L');
+  const std::string letters33(33, 'L');
+  const std::string tab_at_48 = "⇥" + letters41 + "⇥!" + "\n";
+  const std::string tab_at_47 = "⇥" + letters40 + "⇥!" + "\n";
+  const std::string tab_at_40 = "⇥" + letters33 + "⇥!" + "\n";
+  const std::string pending_shift = "⇥" + letters41 + "⇥!abcde⇥Y\n";
+  const std::string out_48 = "······" + letters41 + "·!\n";
+  const std::string out_47 = "······" + letters40 + std::string(10, ' ') + "!\n";
+  const std::string out_40 = "······" + letters33 + std::string(9, ' ') + "!\n";
+  // "!" in column 49, the letters to 54, and the TAB at 55 still takes the
+  // shift of 2 that the pulled-in TAB left pending: Y lands in column 65.
+  const std::string out_pending = "······" + letters41 + "·!abcde" + std::string(10, ' ') + "Y\n";
+  const Case cases[] = {
+      {"tab_before_bang", "⇥X·=·1⇥!·note\n", "······X·=·1·····!·note\n"},
+      {"space_before_bang", "⇥X·=·1·!·note\n", "······X·=·1·····!·note\n"},
+      {"only_the_space_right_before_bang", "⇥X··!\n", "······X·········!\n"},
+      {"on_comment_lines_too", "C·X·!\n", "C·X·····!\n"},
+      {"tab_at_48_pulled_in", tab_at_48.c_str(), out_48.c_str()},
+      {"first_tab_at_47_shifted", tab_at_47.c_str(), out_47.c_str()},
+      {"first_tab_at_40_shifted", tab_at_40.c_str(), out_40.c_str()},
+      {"pulled_in_tab_leaves_shift", pending_shift.c_str(), out_pending.c_str()},
+  };
+  expect_conversions(std::begin(cases), std::end(cases));
+}
+
+// The column of the "!" after a SPACE at `column` on a comment line.
+std::size_t bang_column_after_space_at(std::size_t column) {
+  std::string line = "C";
+  line.append(column - 2, 'x');
+  line += " !\n";
+  std::string out = convert(line);
+  return out.find('!') + 1;
+}
+
+TEST(ConvertTabForm, SpaceBeforeBangLinesUpAtColumn49) {
+  const std::size_t cases[][2] = {{40, 41}, {41, 49}, {47, 49}, {48, 49}, {49, 50}, {60, 61}};
+  for (const auto& c : cases) EXPECT_EQ(c[1], bang_column_after_space_at(c[0])) << "SPACE at " << c[0];
+}
+
+TEST(ConvertTabForm, LineKindsAndFormFeeds) {
+  const Case cases[] = {
+      {"empty_input", "", ""},
+      {"empty_line", "\n", "\n"},
+      {"form_feed_then_comment", "\fC·page\n", "\fC·page\n"},
+      {"form_feed_then_statement", "\f⇥X·=·1\n", "\f······X·=·1\n"},
+      // A second form feed is a label character and takes a column.
+      {"second_form_feed", "\f\f⇥X\n", "\f\f·····X\n"},
+      {"form_feed_inside_a_line", "⇥A\fB\n", "······A\fB\n"},
+      {"lowercase_comment", "c⇥x\n", "c·······x\n"},
+  };
+  expect_conversions(std::begin(cases), std::end(cases));
+}
+
+// Every LF ends a line: a line without a TAB passes through as it stands,
+// and an LF right after the label's TAB is no continuation mark.
+TEST(ConvertTabForm, EveryLineFeedEndsALine) {
+  const Case cases[] = {
+      {"line_without_tab_then_label", "······X·=·1\n20⇥Y·=·2\n", "······X·=·1\n20····Y·=·2\n"},
+      {"line_without_tab_then_comment", "······X·=·1\nC⇥comment\n", "······X·=·1\nC·······comment\n"},
+      {"line_without_tab_then_form_feed", "······X\n\f⇥Y\n", "······X\n\f······Y\n"},
+      {"line_without_tab_keeps_bang", "······X·!\n", "······X·!\n"},
+      {"label_tab_then_statement", "10⇥\n⇥X·=·1\n", "10····\n······X·=·1\n"},
+      {"label_tab_then_continuation", "10⇥\n⇥X⇥Y\n", "10····\n·····XY\n"},
+      {"label_tab_alone", "10⇥\n", "10····\n"},
+      {"last_line_in_fixed_columns", "⇥X·=·1\n······END\n", "······X·=·1\n······END\n"},
+  };
+  expect_conversions(std::begin(cases), std::end(cases));
+}
+
+TEST(ConvertTabForm, InputEndingMidLine) {
+  const Case cases[] = {
+      {"last_line_without_lf", "⇥X", "······X"},
+      {"label_without_tab", "······END", "······END"},
+      {"after_label_tab", "10⇥", "10····"},
+      {"after_mark", "10⇥5", "10···5"},
+      {"after_mark_and_space", "10⇥5·", "10···5"},
+      {"after_letter_mark_and_tab", "⇥A⇥", "·····A"},
+      {"form_feed_last", "⇥X\n\f", "······X\n\f"},
+  };
+  expect_conversions(std::begin(cases), std::end(cases));
+}
+
+TEST(ConvertTabForm, ColumnsDoNotWrapOnLongLines) {
+  const std::string xs(40000, 'X');
+  // The TAB at column 40007 is the first of its line, so it takes the shift
+  // of 2 and runs to column 40017.
+  EXPECT_EQ(dos("      " + xs + std::string(10, ' ') + "Y\n"), convert("\t" + xs + "\tY\n"));
+  // A SPACE before "!" far right of column 48 is copied as it stands.
+  EXPECT_EQ(dos("C" + xs + " !\n"), convert("C" + xs + " !\n"));
+}
+
+}  // namespace
+}  // namespace tab2fixed

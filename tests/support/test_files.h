@@ -1,0 +1,37 @@
+// Temporary files for tests that run the streams on real files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tab2fixed::testing {
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The path of `name` inside the folder.
+  std::string path(std::string_view name) const;
+
+ private:
+  std::string root_;
+};
+
+// Writes `bytes` to the file at `path`, replacing what it held.
+void write_file(const std::string& path, std::string_view bytes);
+
+// Returns the bytes of the file at `path`, or "<missing>" when it cannot be read.
+std::string read_file(const std::string& path);
+
+// Turns the notation of the conversion tables into bytes: "⇥" is a TAB and
+// "·" a SPACE; everything else stands for itself.
+std::string visible(std::string_view text);
+
+// Stores every LF as CR LF, as a DOS text file holds it.
+std::string dos(std::string_view text);
+
+}  // namespace tab2fixed::testing

@@ -1,0 +1,117 @@
+#include "textio/text_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+
+#include "support/test_files.h"
+
+namespace tab2fixed {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+// Puts every byte of `text` into a new file and returns what the file holds.
+std::string stored(std::string_view text) {
+  TempDir dir;
+  TextOutput out = create_output(dir.path("out").c_str());
+  for (char c : text) out.put(static_cast<unsigned char>(c));
+  EXPECT_EQ(0, out.close());
+  return read_file(dir.path("out"));
+}
+
+TEST(TextOutput, StoresDosText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string bytes;
+  };
+  std::string long_text, long_bytes;
+  for (int i = 0; i < 20000; ++i) {
+    long_text += "ab\n";
+    long_bytes += "ab\r\n";
+  }
+  const Case cases[] = {
+      {"lf_as_crlf", "A\nB\n", "A\r\nB\r\n"},
+      {"bare_cr_kept", "A\rB", "A\rB"},
+      {"no_end_added", "A", "A"},
+      {"nothing_put", "", ""},
+      {"nul_and_high_bytes", std::string("\0\xFF\x80", 3), std::string("\0\xFF\x80", 3)},
+      // Long enough to cross many buffers and file blocks.
+      {"many_blocks", long_text, long_bytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.bytes, stored(c.text));
+  }
+}
+
+TEST(TextOutput, PutStoresTheLowEightBits) {
+  TempDir dir;
+  TextOutput out = create_output(dir.path("out").c_str());
+  EXPECT_EQ(0x41, out.put(0x141));
+  EXPECT_EQ(255, out.put(-1));
+  EXPECT_EQ(0, out.close());
+  EXPECT_EQ("A\xFF", read_file(dir.path("out")));
+}
+
+TEST(TextOutput, CreateTruncatesAnExistingFile) {
+  TempDir dir;
+  write_file(dir.path("out"), "old contents");
+  TextOutput out = create_output(dir.path("out").c_str());
+  EXPECT_EQ("", read_file(dir.path("out")));
+  EXPECT_EQ(0, out.close());
+  EXPECT_EQ("", read_file(dir.path("out")));
+}
+
+TEST(TextOutput, CreateInAMissingFolderFails) {
+  TempDir dir;
+  TextOutput out = create_output(dir.path("missing/out").c_str());
+  EXPECT_FALSE(out.is_open());
+  EXPECT_EQ(ENOENT, out.error());
+  EXPECT_EQ(-1, out.put('A'));
+}
+
+TEST(TextOutput, RefusesTheInputFileAndLeavesItWhole) {
+  TempDir dir;
+  write_file(dir.path("in"), "source\r\n");
+  ASSERT_EQ(0, link(dir.path("in").c_str(), dir.path("hard").c_str()));
+  ASSERT_EQ(0, symlink("in", dir.path("soft").c_str()));
+  TextInput in = open_input(dir.path("in").c_str());
+  for (const char* name : {"in", "hard", "soft", "./in"}) {
+    SCOPED_TRACE(name);
+    TextOutput out = create_output(dir.path(name).c_str(), &in);
+    EXPECT_FALSE(out.is_open());
+    EXPECT_TRUE(out.is_input_file());
+  }
+  EXPECT_EQ("source\r\n", read_file(dir.path("in")));
+
+  TextOutput other = create_output(dir.path("other").c_str(), &in);
+  EXPECT_TRUE(other.is_open());
+  EXPECT_FALSE(other.is_input_file());
+}
+
+TEST(TextOutput, FullDeviceFailsAtClose) {
+  TextOutput out = create_output("/dev/full");
+  ASSERT_TRUE(out.is_open());
+  out.put('A');
+  EXPECT_EQ(-1, out.close());
+  EXPECT_EQ(ENOSPC, out.error());
+}
+
+TEST(TextOutput, FullDeviceStopsStoringOnceAWriteFailed) {
+  TextOutput out = create_output("/dev/full");
+  int last = 0;
+  for (int i = 0; i < 100000 && last != -1; ++i) last = out.put('A');
+  EXPECT_EQ(-1, last);
+  EXPECT_EQ(ENOSPC, out.error());
+  EXPECT_EQ(-1, out.put('B'));
+  EXPECT_EQ(-1, out.close());
+}
+
+}  // namespace
+}  // namespace tab2fixed
