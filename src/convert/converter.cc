@@ -25,7 +25,7 @@ bool starts_unlabelled_line(int c) { return c == 'C' || c == 'c' || c == '!' || 
 // Copies the label field up to the TAB that ends it, which is consumed and
 // not written; returns what ended it: TAB, LF (a line without a TAB, which
 // passes through as it stands) or END_OF_INPUT.
-int copy_label_field(ConverterState& s, TextInput& in, TextOutput& out) {
+int copy_label_field(ConverterState& s, TextReader& in, TextWriter& out) {
   while (s.ch != TAB && s.ch != LF && s.ch != END_OF_INPUT) {
     out.put(s.ch);
     s.ch = in.get();
@@ -36,7 +36,7 @@ int copy_label_field(ConverterState& s, TextInput& in, TextOutput& out) {
 
 // Fills the label field out to 5 columns and writes the continuation column;
 // leaves in s.ch the first character of the statement body.
-void write_statement_head(ConverterState& s, TextInput& in, TextOutput& out) {
+void write_statement_head(ConverterState& s, TextReader& in, TextWriter& out) {
   while (s.column < CONTINUATION_COLUMN) {
     out.put(SPACE);
     ++s.column;
@@ -67,23 +67,33 @@ void write_statement_head(ConverterState& s, TextInput& in, TextOutput& out) {
 // Writes the body up to the LF or the end of the input that ends it,
 // expanding TABs and lining up "!" comments; leaves that LF or END_OF_INPUT
 // in s.ch.
-void convert_body(ConverterState& s, TextInput& in, TextOutput& out) {
-  while (s.ch != LF && s.ch != END_OF_INPUT) {
-    // Only a SPACE or a TAB right before "!" is changed, so no other
-    // character needs the lookahead.
-    if (s.ch == SPACE || s.ch == TAB) {
-      s.ahead = in.get();
-      if (s.ahead == '!') {
-        // A SPACE at or left of the comment column becomes a TAB on the plain
-        // stops; a TAB at or right of it (a SPACE at column 48 included)
-        // becomes one SPACE.
-        if (s.ch == SPACE && s.column <= COMMENT_COLUMN) {
-          s.ch = TAB;
-          s.tab_shift = 0;
-        }
-        if (s.ch == TAB && s.column >= COMMENT_COLUMN) s.ch = SPACE;
+void convert_body(ConverterState& s, TextReader& in, TextWriter& out) {
+  for (;;) {
+    // A character above SPACE is no line end, no TAB and no SPACE that could
+    // stand before "!", so it is copied as it stands without a lookahead.
+    while (s.ch > SPACE) {
+      out.put(s.ch);
+      ++s.column;
+      s.ch = in.get();
+    }
+    if (s.ch == LF || s.ch == END_OF_INPUT) return;
+    if (s.ch != SPACE && s.ch != TAB) {
+      out.put(s.ch);
+      ++s.column;
+      s.ch = in.get();
+      continue;
+    }
+    // Only a SPACE or a TAB right before "!" is changed.
+    s.ahead = in.get();
+    if (s.ahead == '!') {
+      // A SPACE at or left of the comment column becomes a TAB on the plain
+      // stops; a TAB at or right of it (a SPACE at column 48 included)
+      // becomes one SPACE.
+      if (s.ch == SPACE && s.column <= COMMENT_COLUMN) {
+        s.ch = TAB;
+        s.tab_shift = 0;
       }
-      in.unget(s.ahead);
+      if (s.ch == TAB && s.column >= COMMENT_COLUMN) s.ch = SPACE;
     }
     if (s.ch == TAB) {
       s.tab_stop = next_tab_stop(s.column, s.tab_shift);
@@ -96,13 +106,17 @@ void convert_body(ConverterState& s, TextInput& in, TextOutput& out) {
       out.put(s.ch);
       ++s.column;
     }
-    s.ch = in.get();
+    // The lookahead is the next character: it is kept, not handed back and
+    // read again.
+    s.ch = s.ahead;
   }
 }
 
 }  // namespace
 
-void convert_tab_form(TextInput& in, TextOutput& out) {
+void convert_tab_form(TextInput& input, TextOutput& output) {
+  TextReader in(input);
+  TextWriter out(output);
   ConverterState s;
   for (;;) {
     s.column = 1;

@@ -1,6 +1,7 @@
 #include "textio/text_input.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,30 +14,34 @@ TextInput::TextInput(int fd, int open_error)
 TextInput::~TextInput() { close(); }
 
 int TextInput::refill() {
-  next_ = end_ = 0;
-  while (end_ == 0 && !ended_) {
+  next_ = end_ = buffer_;
+  while (end_ == buffer_ && !ended_) {
     if (file_.fill() == 0) {
       ended_ = true;
       break;
     }
     // At most one buffer's worth of bytes is taken, so that even a block
-    // without CR fits.
+    // without CR fits. A SUB among them ends the text there.
     const unsigned char* bytes = file_.head();
     std::size_t count = file_.available() < TEXT_BUFFER_SIZE ? file_.available() : TEXT_BUFFER_SIZE;
-    std::size_t taken = 0;
-    while (taken < count) {
-      unsigned char byte = bytes[taken++];
-      if (byte == SUB) {
-        ended_ = true;
-        break;
-      }
-      if (byte != CR) buffer_[end_++] = byte;
+    if (const void* sub = std::memchr(bytes, SUB, count)) {
+      count = static_cast<std::size_t>(static_cast<const unsigned char*>(sub) - bytes);
+      ended_ = true;
     }
-    file_.consume(taken);
+    file_.consume(count);
+    // The runs between CRs are copied whole; the CRs are left behind.
+    const unsigned char* const stop = bytes + count;
+    while (bytes < stop) {
+      const void* cr = std::memchr(bytes, CR, static_cast<std::size_t>(stop - bytes));
+      const unsigned char* run_end = cr ? static_cast<const unsigned char*>(cr) : stop;
+      std::size_t run = static_cast<std::size_t>(run_end - bytes);
+      std::memcpy(end_, bytes, run);
+      end_ += run;
+      bytes = run_end + (cr ? 1 : 0);
+    }
   }
-  if (end_ == 0) return END_OF_INPUT;
-  next_ = 1;
-  return buffer_[0];
+  if (end_ == buffer_) return END_OF_INPUT;
+  return *next_++;
 }
 
 bool TextInput::is_same_file(int fd) const {

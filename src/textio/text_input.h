@@ -30,7 +30,8 @@ class TextInput {
   // Returns the next character (0-255), or END_OF_INPUT once the text has
   // ended, and END_OF_INPUT ever after; a failed read ends the text.
   int get() {
-    if (next_ < end_) return buffer_[next_++];
+    if (next_ < end_) [[likely]]
+      return *next_++;
     return refill();
   }
 
@@ -39,7 +40,7 @@ class TextInput {
   void unget(int c) {
     // The character just read always stands right before next_, so that
     // cell is the slot for the one character handed back.
-    if (c != END_OF_INPUT && next_ > 0) buffer_[--next_] = static_cast<unsigned char>(c);
+    if (c != END_OF_INPUT && next_ > buffer_) *--next_ = static_cast<char8_t>(c);
   }
 
   // True when `fd` is this very regular file, by device and inode, so that
@@ -51,6 +52,8 @@ class TextInput {
   int close();
 
  private:
+  friend class TextReader;
+
   // Translates the next bytes of the file into the buffer and returns the
   // first of them, or END_OF_INPUT when the text has ended.
   int refill();
@@ -58,10 +61,46 @@ class TextInput {
   int fd_;
   int open_error_;
   bool ended_ = false;
-  std::size_t next_ = 0;
-  std::size_t end_ = 0;
-  unsigned char buffer_[TEXT_BUFFER_SIZE];
+  // The buffer holds bytes as char8_t, which unlike unsigned char may not
+  // alias other objects: a store into it cannot change a cursor, so the
+  // per-character code keeps the cursors in registers.
+  char8_t buffer_[TEXT_BUFFER_SIZE];
+  char8_t* next_ = buffer_;
+  char8_t* end_ = buffer_;
   BlockReader file_;
+};
+
+// Reads a TextInput, exactly as its get() and unget() do, through a copy of
+// its read position that lives in the caller's frame. A cursor kept in the
+// stream is loaded and stored through memory on every character; this copy
+// stays in registers through a per-character loop. While a reader lives,
+// nothing else may read its stream; it gives the position back as it goes.
+class TextReader {
+ public:
+  explicit TextReader(TextInput& in) : in_(in), next_(in.next_), end_(in.end_) {}
+  ~TextReader() { in_.next_ = next_; }
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // As TextInput::get().
+  int get() {
+    if (next_ < end_) [[likely]]
+      return *next_++;
+    int c = in_.refill();
+    next_ = in_.next_;
+    end_ = in_.end_;
+    return c;
+  }
+
+  // As TextInput::unget().
+  void unget(int c) {
+    if (c != END_OF_INPUT && next_ > in_.buffer_) *--next_ = static_cast<char8_t>(c);
+  }
+
+ private:
+  TextInput& in_;
+  char8_t* next_;
+  char8_t* end_;
 };
 
 // Opens the existing file at `path` for reading only; the result fails to

@@ -1,6 +1,7 @@
 #include "textio/text_output.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,7 @@ TextOutput::TextOutput(int fd, int open_error, bool is_input_file)
     : fd_(fd), open_error_(fd < 0 ? open_error : 0), is_input_file_(is_input_file), file_(fd) {
   // A stream that failed to open has its buffer full, so that put() goes to
   // write_out(), which refuses.
-  if (fd < 0) used_ = TEXT_BUFFER_SIZE;
+  if (fd < 0) tail_ = buffer_ + TEXT_BUFFER_SIZE;
 }
 
 TextOutput::~TextOutput() { close(); }
@@ -29,13 +30,26 @@ int TextOutput::write_out() {
   // Each byte takes at most two in the block, so a block with room for two
   // buffers can take this one whole.
   if (file_.room() < 2 * TEXT_BUFFER_SIZE && file_.flush() < 0) return -1;
+  // The runs up to and including each LF are copied whole, with a CR put
+  // in before the LF.
   unsigned char* stored = file_.tail();
-  for (std::size_t i = 0; i < used_; ++i) {
-    if (buffer_[i] == LF) *stored++ = CR;
-    *stored++ = buffer_[i];
+  const char8_t* text = buffer_;
+  const char8_t* const stop = tail_;
+  while (text < stop) {
+    const void* lf = std::memchr(text, LF, static_cast<std::size_t>(stop - text));
+    const char8_t* run_end = lf ? static_cast<const char8_t*>(lf) : stop;
+    std::size_t run = static_cast<std::size_t>(run_end - text);
+    std::memcpy(stored, text, run);
+    stored += run;
+    text = run_end;
+    if (lf) {
+      *stored++ = CR;
+      *stored++ = LF;
+      ++text;
+    }
   }
   file_.commit(static_cast<std::size_t>(stored - file_.tail()));
-  used_ = 0;
+  tail_ = buffer_;
   return 0;
 }
 
@@ -47,7 +61,7 @@ int TextOutput::close() {
     result = -1;
   }
   fd_ = -1;
-  used_ = TEXT_BUFFER_SIZE;
+  tail_ = buffer_ + TEXT_BUFFER_SIZE;
   return result;
 }
 

@@ -31,9 +31,11 @@ class TextOutput {
   // Appends the low 8 bits of `c`; returns that byte's value, or -1 once a
   // write has failed, after which nothing more is stored.
   int put(int c) {
-    if (used_ == TEXT_BUFFER_SIZE && write_out() < 0) return -1;
-    unsigned char byte = static_cast<unsigned char>(c);
-    buffer_[used_++] = byte;
+    if (tail_ == buffer_ + TEXT_BUFFER_SIZE) [[unlikely]] {
+      if (write_out() < 0) return -1;
+    }
+    char8_t byte = static_cast<char8_t>(c);
+    *tail_++ = byte;
     return byte;
   }
 
@@ -43,6 +45,7 @@ class TextOutput {
   int close();
 
  private:
+  friend class TextWriter;
   friend TextOutput create_output(const char* path, const TextInput* source);
   TextOutput(int fd, int open_error, bool is_input_file);
 
@@ -53,9 +56,39 @@ class TextOutput {
   int open_error_;
   int close_error_ = 0;
   bool is_input_file_ = false;
-  std::size_t used_ = 0;
-  unsigned char buffer_[TEXT_BUFFER_SIZE];
+  // Bytes as char8_t, which may not alias the cursor (see TextInput).
+  char8_t buffer_[TEXT_BUFFER_SIZE];
+  char8_t* tail_ = buffer_;
   BlockWriter file_;
+};
+
+// Writes a TextOutput, exactly as its put() does, through a copy of its write
+// position that lives in the caller's frame, so that it stays in registers
+// through a per-character loop (see TextReader). While a writer lives,
+// nothing else may write its stream; it gives the position back as it goes.
+class TextWriter {
+ public:
+  explicit TextWriter(TextOutput& out) : out_(out), tail_(out.tail_) {}
+  ~TextWriter() { out_.tail_ = tail_; }
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // As TextOutput::put().
+  int put(int c) {
+    if (tail_ == out_.buffer_ + TEXT_BUFFER_SIZE) [[unlikely]] {
+      out_.tail_ = tail_;
+      int written = out_.write_out();
+      tail_ = out_.tail_;
+      if (written < 0) return -1;
+    }
+    char8_t byte = static_cast<char8_t>(c);
+    *tail_++ = byte;
+    return byte;
+  }
+
+ private:
+  TextOutput& out_;
+  char8_t* tail_;
 };
 
 // Creates the file at `path`, or truncates it when it exists, for writing

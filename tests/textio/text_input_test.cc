@@ -15,14 +15,19 @@ using testing::TempDir;
 using testing::write_file;
 
 // Reads the whole text of a file holding `bytes` as get() delivers it,
-// followed by one END_OF_INPUT.
-std::vector<int> read_all(std::string_view bytes) {
+// followed by one END_OF_INPUT; through a TextReader when `reader` is set.
+std::vector<int> read_all(std::string_view bytes, bool reader = false) {
   TempDir dir;
   write_file(dir.path("in"), bytes);
   TextInput in = open_input(dir.path("in").c_str());
   std::vector<int> text;
   int c;
-  while ((c = in.get()) != END_OF_INPUT) text.push_back(c);
+  if (reader) {
+    TextReader read(in);
+    while ((c = read.get()) != END_OF_INPUT) text.push_back(c);
+  } else {
+    while ((c = in.get()) != END_OF_INPUT) text.push_back(c);
+  }
   text.push_back(c);
   return text;
 }
@@ -56,6 +61,7 @@ TEST(TextInput, TranslatesDosText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(chars(c.text), read_all(c.bytes));
+    EXPECT_EQ(chars(c.text), read_all(c.bytes, true)) << "through a TextReader";
   }
 }
 
@@ -90,6 +96,24 @@ TEST(TextInput, UngetHandsBackTheLatestCharacter) {
   EXPECT_EQ('\n', in.get());
   EXPECT_EQ('c', in.get());
   in.unget('c');
+  EXPECT_EQ('c', in.get());
+  EXPECT_EQ(END_OF_INPUT, in.get());
+}
+
+TEST(TextReader, UngetsAndHandsThePositionBack) {
+  TempDir dir;
+  write_file(dir.path("in"), std::string(512, 'a') + "bc");
+  TextInput in = open_input(dir.path("in").c_str());
+  {
+    TextReader read(in);
+    for (int i = 0; i < 512; ++i) ASSERT_EQ('a', read.get());
+    EXPECT_EQ('b', read.get());  // from a refill
+    read.unget('b');
+    EXPECT_EQ('b', read.get());
+    read.unget('b');
+  }
+  // The stream goes on where the reader stopped, the handed-back b first.
+  EXPECT_EQ('b', in.get());
   EXPECT_EQ('c', in.get());
   EXPECT_EQ(END_OF_INPUT, in.get());
 }

@@ -15,11 +15,17 @@ using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
-// Puts every byte of `text` into a new file and returns what the file holds.
-std::string stored(std::string_view text) {
+// Puts every byte of `text` into a new file and returns what the file
+// holds; through a TextWriter when `writer` is set.
+std::string stored(std::string_view text, bool writer = false) {
   TempDir dir;
   TextOutput out = create_output(dir.path("out").c_str());
-  for (char c : text) out.put(static_cast<unsigned char>(c));
+  if (writer) {
+    TextWriter write(out);
+    for (char c : text) write.put(static_cast<unsigned char>(c));
+  } else {
+    for (char c : text) out.put(static_cast<unsigned char>(c));
+  }
   EXPECT_EQ(0, out.close());
   return read_file(dir.path("out"));
 }
@@ -47,6 +53,7 @@ TEST(TextOutput, StoresDosText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.bytes, stored(c.text));
+    EXPECT_EQ(c.bytes, stored(c.text, true)) << "through a TextWriter";
   }
 }
 
@@ -99,6 +106,30 @@ TEST(TextOutput, FullDeviceFailsAtClose) {
   TextOutput out = create_output("/dev/full");
   ASSERT_TRUE(out.is_open());
   out.put('A');
+  EXPECT_EQ(-1, out.close());
+  EXPECT_EQ(ENOSPC, out.error());
+}
+
+TEST(TextWriter, HandsThePositionBack) {
+  TempDir dir;
+  TextOutput out = create_output(dir.path("out").c_str());
+  {
+    TextWriter write(out);
+    write.put('A');
+  }
+  out.put('\n');
+  EXPECT_EQ(0, out.close());
+  EXPECT_EQ("A\r\n", read_file(dir.path("out")));
+}
+
+TEST(TextWriter, FullDeviceStopsStoring) {
+  TextOutput out = create_output("/dev/full");
+  int last = 0;
+  {
+    TextWriter write(out);
+    for (int i = 0; i < 100000 && last != -1; ++i) last = write.put('A');
+  }
+  EXPECT_EQ(-1, last);
   EXPECT_EQ(-1, out.close());
   EXPECT_EQ(ENOSPC, out.error());
 }
