@@ -1,0 +1,82 @@
+#include "fuzz/conversion_properties.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "convert/converter.h"
+
+namespace tab2fixed::testing {
+namespace {
+
+int memory_file_holding(std::string_view bytes) {
+  int fd = memfd_create("tab2fixed-test", MFD_CLOEXEC);
+  std::size_t done = 0;
+  while (fd >= 0 && done < bytes.size()) {
+    ssize_t stored = write(fd, bytes.data() + done, bytes.size() - done);
+    if (stored <= 0) break;
+    done += static_cast<std::size_t>(stored);
+  }
+  if (fd >= 0) lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+std::string contents(int fd) {
+  std::string bytes;
+  char block[4096];
+  off_t offset = 0;
+  for (ssize_t got; (got = pread(fd, block, sizeof block, offset)) > 0; offset += got) {
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+// The text a DOS reader sees: CRs dropped, cut at the first Ctrl-Z.
+std::string dos_text(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  std::string text;
+  for (char c : bytes) {
+    if (c != '\r') text += c;
+  }
+  return text;
+}
+
+std::string without_blanks(std::string_view bytes) {
+  std::string kept;
+  for (char c : bytes) {
+    if (c != ' ' && c != '\t' && c != '\r') kept += c;
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string convert_in_memory(std::string_view input) {
+  int output_fd = memfd_create("tab2fixed-test", MFD_CLOEXEC);
+  TextInput in(memory_file_holding(input));
+  TextOutput out(dup(output_fd));
+  convert_tab_form(in, out);
+  in.close();
+  std::string result = out.close() == 0 ? contents(output_fd) : "<close failed>";
+  close(output_fd);
+  return result;
+}
+
+std::string property_violation(std::string_view input) {
+  const std::string output = convert_in_memory(input);
+  const std::string text = dos_text(input);
+  if (without_blanks(text) != without_blanks(output)) return "a byte other than SPACE, TAB or CR was lost, added or moved";
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] == '\n' && (i == 0 || output[i - 1] != '\r')) return "an LF without a CR before it";
+    if (output[i] == '\r' && (i + 1 == output.size() || output[i + 1] != '\n')) return "a CR without an LF after it";
+  }
+  if (std::count(output.begin(), output.end(), '\n') != std::count(text.begin(), text.end(), '\n')) {
+    return "the number of line ends changed";
+  }
+  if (convert_in_memory(input) != output) return "a second run gave other bytes";
+  return "";
+}
+
+}  // namespace tab2fixed::testing

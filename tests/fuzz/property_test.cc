@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "fuzz/conversion_properties.h"
+#include "support/test_files.h"
+
+namespace tab2fixed::testing {
+namespace {
+
+// Random inputs made mostly of the characters the conversion decides on,
+// so that labels, marks, comments, "!" and DOS line ends meet often.
+std::string random_input(std::mt19937& random) {
+  static constexpr std::string_view ALPHABET = "\t\t\t    \n\n\r\r!!CcX=01239\f\x1A\xFF\x80*";
+  std::uniform_int_distribution<std::size_t> length(0, random() % 8 == 0 ? 2000 : 120);
+  std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
+  std::uniform_int_distribution<int> any_byte(0, 255);
+  std::string input(length(random), ' ');
+  for (char& c : input) c = random() % 16 == 0 ? static_cast<char>(any_byte(random)) : ALPHABET[pick(random)];
+  return input;
+}
+
+TEST(ConversionProperties, HoldOnSeededRandomInputs) {
+  std::mt19937 random(20261220);
+  for (int i = 0; i < 4000; ++i) {
+    std::string input = random_input(random);
+    std::string violation = property_violation(input);
+    ASSERT_EQ("", violation) << "input " << i << ": " << ::testing::PrintToString(input);
+  }
+}
+
+// The fuzzer's seed corpus, and every input the fuzzer once found fault
+// with, kept under tests/fuzz/regressions with a name that says what it was.
+TEST(ConversionProperties, HoldOnTheCorpusAndTheRegressions) {
+  int files = 0;
+  for (const char* folder : {"corpus", "regressions"}) {
+    std::filesystem::path path = std::filesystem::path(TAB2FIXED_FUZZ_DIR) / folder;
+    if (!std::filesystem::exists(path)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+      if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
+      SCOPED_TRACE(entry.path().string());
+      EXPECT_EQ("", property_violation(read_file(entry.path().string())));
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0) << "the seed corpus is missing";
+}
+
+}  // namespace
+}  // namespace tab2fixed::testing

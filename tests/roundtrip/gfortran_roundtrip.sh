@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Round trip through a real compiler: gfortran reads tab form itself in
+# fixed-form mode, so each example must compile to the same program before
+# and after conversion: the same output when run, the same assembly at -O0.
+# Usage: gfortran_roundtrip.sh PROGRAM SOURCE_DIR
+# Exits 77 (skipped) when gfortran is not installed.
+set -u
+prog=$1
+source_dir=$2
+
+if ! command -v gfortran >/dev/null; then
+  echo "gfortran is not installed: round trip skipped"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/tab" "$work/fixed"
+
+fail() {
+  echo "FAIL $*" >&2
+  exit 1
+}
+
+# Compiles and runs SOURCE inside its folder: SOURCE.out is what it printed,
+# SOURCE.s its assembly. Both copies have the same file name, so the
+# assembly names the same file too.
+build_and_run() {
+  local folder=$1 name=$2
+  (
+    cd "$folder" || exit 1
+    gfortran -ffixed-form -std=legacy -o "$name.exe" "$name.f" &&
+      ./"$name.exe" >"$name.out" &&
+      gfortran -ffixed-form -std=legacy -S -O0 -o "$name.s" "$name.f"
+  ) || fail "$folder/$name.f does not build and run"
+}
+
+count=0
+for example in "$source_dir"/examples/*.f; do
+  name=$(basename "$example" .f)
+  cp "$example" "$work/tab/$name.f"
+  "$prog" "$work/tab/$name.f" "$work/fixed/$name.f" || fail "$name: tab2fixed failed"
+  build_and_run "$work/tab" "$name"
+  build_and_run "$work/fixed" "$name"
+  cmp "$work/tab/$name.out" "$work/fixed/$name.out" || fail "$name: the converted program prints something else"
+  cmp "$work/tab/$name.s" "$work/fixed/$name.s" || fail "$name: the converted program compiles to other assembly"
+  echo "$name: same output and assembly"
+  count=$((count + 1))
+done
+[ "$count" -gt 0 ] || fail "no examples found in $source_dir/examples"
