@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# `cpack -G DEB` makes a Debian package that holds the program and its
+# manual page under /usr, with the package's name and version.
+# Usage: deb_package_test.sh BUILD_DIR VERSION
+set -u
+build_dir=$1
+version=$2
+if ! command -v dpkg-deb >/dev/null; then
+  echo "dpkg-deb is not installed: package check skipped"
+  exit 77
+fi
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cd "$build_dir" || exit 1
+rm -f tab2fixed_*.deb
+cpack -G DEB >cpack.log 2>&1 || fail "cpack failed: $(cat cpack.log)"
+package=$(ls tab2fixed_*.deb 2>/dev/null | head -n 1)
+[ -n "$package" ] || fail "cpack made no tab2fixed_*.deb"
+
+files=$(dpkg-deb -c "$package" | awk '{print $6}')
+for wanted in ./usr/bin/tab2fixed ./usr/share/man/man1/tab2fixed.1; do
+  grep -qx "$wanted" <<<"$files" || fail "$package lacks $wanted; it holds: $files"
+done
+[ "$(dpkg-deb -f "$package" Package)" = tab2fixed ] || fail "the package is not named tab2fixed"
+[ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "the package version is not $version"
+[ -n "$(dpkg-deb -f "$package" Maintainer)" ] || fail "the package names no maintainer"
+echo "$package:"
+dpkg-deb -c "$package"
