@@ -29,19 +29,11 @@ class TextInput {
 
   // Returns the next character (0-255), or END_OF_INPUT once the text has
   // ended, and END_OF_INPUT ever after; a failed read ends the text.
-  int get() {
-    if (next_ < end_) [[likely]]
-      return *next_++;
-    return refill();
-  }
+  int get();
 
   // Hands back `c`, the character the latest get() returned, so that the
   // next get() returns it again; unget(END_OF_INPUT) does nothing.
-  void unget(int c) {
-    // The character just read always stands right before next_, so that
-    // cell is the slot for the one character handed back.
-    if (c != END_OF_INPUT && next_ > buffer_) *--next_ = static_cast<char8_t>(c);
-  }
+  void unget(int c);
 
   // True when `fd` is this very regular file, by device and inode, so that
   // writing it would destroy the text being read.
@@ -62,8 +54,8 @@ class TextInput {
   int open_error_;
   bool ended_ = false;
   // The buffer holds bytes as char8_t, which unlike unsigned char may not
-  // alias other objects: a store into it cannot change a cursor, so the
-  // per-character code keeps the cursors in registers.
+  // alias other objects: a store into it cannot change a cursor, so a
+  // TextReader's cursors stay in registers across it.
   char8_t buffer_[TEXT_BUFFER_SIZE];
   char8_t* next_ = buffer_;
   char8_t* end_ = buffer_;
@@ -94,6 +86,8 @@ class TextReader {
 
   // As TextInput::unget().
   void unget(int c) {
+    // The character just read always stands right before next_, so that
+    // cell is the slot for the one character handed back.
     if (c != END_OF_INPUT && next_ > in_.buffer_) *--next_ = static_cast<char8_t>(c);
   }
 
@@ -102,6 +96,10 @@ class TextReader {
   char8_t* next_;
   char8_t* end_;
 };
+
+// The stream's own get() and unget() are a reader's, for one character.
+inline int TextInput::get() { return TextReader(*this).get(); }
+inline void TextInput::unget(int c) { TextReader(*this).unget(c); }
 
 // Opens the existing file at `path` for reading only; the result fails to
 // open (is_open() false, error() the reason) when it cannot be opened or is

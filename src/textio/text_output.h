@@ -30,14 +30,7 @@ class TextOutput {
 
   // Appends the low 8 bits of `c`; returns that byte's value, or -1 once a
   // write has failed, after which nothing more is stored.
-  int put(int c) {
-    if (tail_ == buffer_ + TEXT_BUFFER_SIZE) [[unlikely]] {
-      if (write_out() < 0) return -1;
-    }
-    char8_t byte = static_cast<char8_t>(c);
-    *tail_++ = byte;
-    return byte;
-  }
+  int put(int c);
 
   // Writes what is still buffered and closes the file; returns 0, or -1 when
   // any write, during the run or now, or the close failed, or when the
@@ -90,6 +83,9 @@ class TextWriter {
   TextOutput& out_;
   char8_t* tail_;
 };
+
+// The stream's own put() is a writer's, for one character.
+inline int TextOutput::put(int c) { return TextWriter(*this).put(c); }
 
 // Creates the file at `path`, or truncates it when it exists, for writing
 // only; the result fails to open (is_open() false, error() the reason) when
