@@ -9,9 +9,10 @@ constexpr std::int64_t CONTINUATION_COLUMN = 6;
 // A "!" is lined up when the SPACE before it is at or left of this column,
 // and pulled in when the TAB before it is at or right of it.
 constexpr std::int64_t COMMENT_COLUMN = 48;
-// The first TAB of a statement body is expanded as if the line stood this
-// much further right: 2 after a plain head, plus what the TAB or SPACE that
-// followed a continuation mark would have taken.
+// The first TAB of a statement body is expanded as if the line stood further
+// right, nearer where its statement began in tab form: 2 columns after a
+// plain head, 8 more when a TAB followed the continuation mark, 1 more when
+// a SPACE did.
 constexpr std::int64_t HEAD_TAB_SHIFT = 2;
 constexpr std::int64_t MARK_TAB_SHIFT = 8;
 constexpr std::int64_t MARK_SPACE_SHIFT = 1;
