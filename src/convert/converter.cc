@@ -68,28 +68,17 @@ void write_statement_head(ConverterState& s, TextReader& in, TextWriter& out) {
 // Writes the body up to the LF or the end of the input that ends it,
 // expanding TABs and lining up "!" comments; leaves that LF or END_OF_INPUT
 // in s.ch.
+//
+// Every character is read one ahead, also where only a SPACE or a TAB needs
+// the lookahead: which characters those are follows the text, and testing
+// for them first costs more in mispredicted branches than the read saves.
 void convert_body(ConverterState& s, TextReader& in, TextWriter& out) {
-  for (;;) {
-    // A character above SPACE is no line end, no TAB and no SPACE that could
-    // stand before "!", so it is copied as it stands without a lookahead.
-    while (s.ch > SPACE) {
-      out.put(s.ch);
-      ++s.column;
-      s.ch = in.get();
-    }
-    if (s.ch == LF || s.ch == END_OF_INPUT) return;
-    if (s.ch != SPACE && s.ch != TAB) {
-      out.put(s.ch);
-      ++s.column;
-      s.ch = in.get();
-      continue;
-    }
-    // Only a SPACE or a TAB right before "!" is changed.
+  while (s.ch != LF && s.ch != END_OF_INPUT) {
     s.ahead = in.get();
+    // Only a SPACE or a TAB right before "!" is changed. A SPACE at or left
+    // of the comment column becomes a TAB on the plain stops; a TAB at or
+    // right of it (a SPACE at column 48 included) becomes one SPACE.
     if (s.ahead == '!') {
-      // A SPACE at or left of the comment column becomes a TAB on the plain
-      // stops; a TAB at or right of it (a SPACE at column 48 included)
-      // becomes one SPACE.
       if (s.ch == SPACE && s.column <= COMMENT_COLUMN) {
         s.ch = TAB;
         s.tab_shift = 0;
