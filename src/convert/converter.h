@@ -1,10 +1,21 @@
 // Rewrites Fortran source in tab form into the fixed-column layout: label in
 // columns 1-5, continuation mark in column 6, statement from column 7, TABs
 // expanded on 8-column stops, "!" comments lined up at column 49.
+//
+// The line head (form feed, line kind, label, fill, continuation column) is
+// decided character by character. The body is copied in runs: the text up
+// to the next stop (a TAB, an LF, a "!", the end of what is buffered) holds
+// nothing the rules change, so it goes out whole; each stop is then decided
+// by its rule.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "convert/file_sink.h"
+#include "convert/layout_sink.h"
+#include "convert/tab_stop.h"
+#include "textio/byte_scan.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 
@@ -21,8 +32,191 @@ struct ConverterState {
 };
 
 // Converts all of `in` into `out`, line by line, until the input ends; both
-// streams are borrowed, neither is closed, and failures of put() are left
-// for out.close() to report.
+// are borrowed and neither is closed. Failures of the file are left for
+// out.close() to report.
 void convert_tab_form(TextInput& in, TextOutput& out);
+
+// Converts all of `in`, telling `sink` what becomes of each input character.
+template <LayoutSink Sink>
+void convert_tab_form(TextInput& in, Sink& sink);
+
+namespace conversion {
+
+inline constexpr std::int64_t CONTINUATION_COLUMN = 6;
+// A "!" is lined up when the SPACE before it is at or left of this column,
+// and pulled in when the TAB before it is at or right of it.
+inline constexpr std::int64_t COMMENT_COLUMN = 48;
+// The first TAB of a statement body is expanded as if the line stood further
+// right, nearer where its statement began in tab form: 2 columns after a
+// plain head, 8 more when a TAB followed the continuation mark, 1 more when
+// a SPACE did.
+inline constexpr std::int64_t HEAD_TAB_SHIFT = 2;
+inline constexpr std::int64_t MARK_TAB_SHIFT = 8;
+inline constexpr std::int64_t MARK_SPACE_SHIFT = 1;
+
+inline constexpr char8_t TAB_BYTE = TAB, LF_BYTE = LF, CR_BYTE = CR;
+
+inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// Comment lines and empty lines have no label field and no continuation
+// column; every other first character is a label character.
+inline bool starts_unlabelled_line(int c) { return c == 'C' || c == 'c' || c == '!' || c == LF; }
+
+// Writes s.ch, just read, then the buffered characters from next() up to
+// `stop`, takes them, and reads the character after them into s.ch. Where
+// the byte right before them equals s.ch (it almost always is s.ch itself),
+// all go as one run.
+template <LayoutSink Sink>
+[[gnu::always_inline]] inline void write_run(ConverterState& s, TextInput& in, Sink& sink, const char8_t* stop) {
+  const char8_t* run = in.next();
+  if (*in.previous() == s.ch) {
+    run = in.previous();
+  } else {
+    sink.copy(s.ch);
+    ++s.column;
+  }
+  std::size_t count = static_cast<std::size_t>(stop - run);
+  sink.copy_run(run, count);
+  s.column += static_cast<std::int64_t>(count);
+  in.skip_to(stop);
+  s.ch = in.get();
+}
+
+// Copies s.ch and the buffered characters after it up to the next TAB, LF
+// or CR; reads the character after them into s.ch.
+template <LayoutSink Sink>
+void copy_label_run(ConverterState& s, TextInput& in, Sink& sink) {
+  write_run(s, in, sink, find_first_of(in.next(), in.end(), TAB_BYTE, LF_BYTE, CR_BYTE));
+}
+
+// Copies s.ch, no blank, and the buffered characters after it up to the
+// next stop: a TAB, an LF, a "!" or a CR, or the end of what is buffered;
+// reads the character after them into s.ch. A SPACE right before a "!", a
+// CR or the end of the buffer is left for s.ch instead: only with its
+// lookahead can it be decided.
+template <LayoutSink Sink>
+void copy_body_run(ConverterState& s, TextInput& in, Sink& sink) {
+  const char8_t* stop = find_first_of(in.next(), in.end(), TAB_BYTE, LF_BYTE, u8'!', CR_BYTE);
+  if (stop > in.next() && stop[-1] == SPACE && (stop == in.end() || *stop == '!' || *stop == CR)) --stop;
+  write_run(s, in, sink, stop);
+}
+
+// Copies the label field up to the TAB that ends it, which is consumed and
+// dropped; returns what ended it: TAB, LF (a line without a TAB, which
+// passes through as it stands) or END_OF_INPUT.
+template <LayoutSink Sink>
+int copy_label_field(ConverterState& s, TextInput& in, Sink& sink) {
+  while (s.ch != TAB && s.ch != LF && s.ch != END_OF_INPUT) copy_label_run(s, in, sink);
+  if (s.ch == TAB) sink.drop(TAB);
+  return s.ch;
+}
+
+// Fills the label field out to 5 columns and writes the continuation column;
+// leaves in s.ch the first character of the statement body.
+template <LayoutSink Sink>
+void write_statement_head(ConverterState& s, TextInput& in, Sink& sink) {
+  if (s.column < CONTINUATION_COLUMN) {
+    sink.fill(CONTINUATION_COLUMN - s.column);
+    s.column = CONTINUATION_COLUMN;
+  }
+  s.tab_shift = HEAD_TAB_SHIFT;
+  s.ch = in.get();     // the first character after the label's TAB
+  s.ahead = in.get();  // the one after it
+  // ch      ahead           column 6   the body begins with      tab_shift
+  // not LF  TAB             ch         what follows ahead        10
+  // digit   SPACE           ch         what follows ahead        3
+  // digit   anything else   ch         ahead                     2
+  // other   anything        SPACE      ch (ahead handed back)    2
+  // An LF is never a mark: it ends a line whose body is empty.
+  if (s.ch != LF && (s.ahead == TAB || (s.ahead == SPACE && is_digit(s.ch)))) {
+    sink.mark(s.ch);
+    sink.drop(s.ahead);
+    s.tab_shift += s.ahead == TAB ? MARK_TAB_SHIFT : MARK_SPACE_SHIFT;
+    s.ch = in.get();
+  } else if (is_digit(s.ch)) {
+    sink.mark(s.ch);
+    s.ch = s.ahead;
+  } else {
+    sink.fill(1);
+    in.unget(s.ahead);
+  }
+  ++s.column;
+}
+
+// Writes the body up to the LF or the end of the input that ends it,
+// expanding TABs and lining up "!" comments; leaves that LF or END_OF_INPUT
+// in s.ch.
+template <LayoutSink Sink>
+void convert_body(ConverterState& s, TextInput& in, Sink& sink) {
+  while (s.ch != LF && s.ch != END_OF_INPUT) {
+    if (s.ch != TAB && s.ch != SPACE) {
+      copy_body_run(s, in, sink);
+      continue;
+    }
+    // A blank is decided with its lookahead: only a SPACE or a TAB right
+    // before "!" is changed. A SPACE at or left of the comment column
+    // becomes a TAB on the plain stops; a TAB at or right of it (a SPACE at
+    // column 48 included) becomes one SPACE.
+    s.ahead = in.get();
+    const int blank = s.ch;
+    bool lined_up = false;
+    if (s.ahead == '!') {
+      if (s.ch == SPACE && s.column <= COMMENT_COLUMN) {
+        s.ch = TAB;
+        s.tab_shift = 0;
+        lined_up = true;
+      }
+      if (s.ch == TAB && s.column >= COMMENT_COLUMN) {
+        s.ch = SPACE;
+        lined_up = true;
+      }
+    }
+    std::int64_t width = 1;
+    if (s.ch == TAB) {
+      s.tab_stop = next_tab_stop(s.column, s.tab_shift);
+      s.tab_shift = 0;
+      width = s.tab_stop - s.column;
+    }
+    if (lined_up) {
+      sink.align_bang(blank, width);
+    } else if (s.ch == TAB) {
+      sink.expand_tab(width);
+    } else {
+      sink.copy(SPACE);
+    }
+    s.column += width;
+    // The lookahead is the next character: it is kept, not handed back and
+    // read again.
+    s.ch = s.ahead;
+  }
+}
+
+}  // namespace conversion
+
+template <LayoutSink Sink>
+void convert_tab_form(TextInput& in, Sink& sink) {
+  using namespace conversion;
+  ConverterState s;
+  for (;;) {
+    s.column = 1;
+    s.tab_shift = 0;
+    s.ch = in.get();
+    if (s.ch == END_OF_INPUT) return;
+    // One form feed at the start of a line takes no column; the character
+    // after it is the line's first.
+    if (s.ch == FF) {
+      sink.page();
+      s.ch = in.get();
+    }
+    // A label field that ends at an LF or at the end of the input leaves no
+    // head to write, and convert_body() then finds its body empty.
+    if (!starts_unlabelled_line(s.ch) && copy_label_field(s, in, sink) == TAB) {
+      write_statement_head(s, in, sink);
+    }
+    convert_body(s, in, sink);
+    if (s.ch == END_OF_INPUT) return;
+    sink.end_line();
+  }
+}
 
 }  // namespace tab2fixed

@@ -6,48 +6,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "textio/text_output.h"
+
 namespace tab2fixed {
 
 TextInput::TextInput(int fd, int open_error)
-    : fd_(fd), open_error_(fd < 0 ? open_error : 0), ended_(fd < 0), file_(fd) {}
+    : fd_(fd), error_(fd < 0 ? open_error : 0), ended_(fd < 0) {
+  // The cells around the text are read but never decided on; they are
+  // given a value all the same.
+  storage_[0] = 0;
+  std::memset(buffer_ + TEXT_BUFFER_SIZE, 0, BUFFER_SLACK);
+}
 
 TextInput::~TextInput() { close(); }
 
-int TextInput::refill() {
-  next_ = end_ = buffer_;
-  while (end_ == buffer_ && !ended_) {
-    if (file_.fill() == 0) {
-      ended_ = true;
-      break;
+int TextInput::get_past_cr() {
+  for (;;) {
+    while (next_ < end_) {
+      int c = *next_++;
+      if (c != CR) return c;
     }
-    // At most one buffer's worth of bytes is taken, so that even a block
-    // without CR fits. A SUB among them ends the text there.
-    const unsigned char* bytes = file_.head();
-    std::size_t count = file_.available() < TEXT_BUFFER_SIZE ? file_.available() : TEXT_BUFFER_SIZE;
-    if (const void* sub = std::memchr(bytes, SUB, count)) {
-      count = static_cast<std::size_t>(static_cast<const unsigned char*>(sub) - bytes);
+    if (ended_) return END_OF_INPUT;
+    next_ = end_ = buffer_;
+    if (halt_on_ != nullptr && halt_on_->failed()) {
       ended_ = true;
+      return END_OF_INPUT;
     }
-    file_.consume(count);
-    // The runs between CRs are copied whole; the CRs are left behind.
-    const unsigned char* const stop = bytes + count;
-    while (bytes < stop) {
-      const void* cr = std::memchr(bytes, CR, static_cast<std::size_t>(stop - bytes));
-      const unsigned char* run_end = cr ? static_cast<const unsigned char*>(cr) : stop;
-      std::size_t run = static_cast<std::size_t>(run_end - bytes);
-      std::memcpy(end_, bytes, run);
-      end_ += run;
-      bytes = run_end + (cr ? 1 : 0);
+    ssize_t got;
+    do {
+      got = ::read(fd_, buffer_, TEXT_BUFFER_SIZE);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      if (got < 0) error_ = errno;
+      ended_ = true;
+      return END_OF_INPUT;
+    }
+    end_ = buffer_ + got;
+    // The first SUB ends the text there; the file is not read any further.
+    if (void* sub = std::memchr(buffer_, SUB, static_cast<std::size_t>(got))) {
+      end_ = static_cast<char8_t*>(sub);
+      ended_ = true;
     }
   }
-  if (end_ == buffer_) return END_OF_INPUT;
-  return *next_++;
-}
-
-bool TextInput::is_same_file(int fd) const {
-  struct stat mine, theirs;
-  if (fd_ < 0 || fstat(fd_, &mine) < 0 || fstat(fd, &theirs) < 0) return false;
-  return S_ISREG(mine.st_mode) && mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
 int TextInput::close() {
@@ -55,24 +55,26 @@ int TextInput::close() {
   int result = ::close(fd_);
   fd_ = -1;
   ended_ = true;
+  next_ = end_ = buffer_;
   return result < 0 ? -1 : 0;
 }
 
 TextInput open_input(const char* path) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  bool inherited;
+  int fd = open_path(path, O_RDONLY, &inherited);
   if (fd < 0) return TextInput(-1, errno);
-  struct stat status;
+  FileIdentity identity;
   int error = 0;
-  if (fstat(fd, &status) < 0) {
+  if (identify(fd, &identity) < 0) {
     error = errno;
-  } else if (S_ISDIR(status.st_mode)) {
+  } else if (S_ISDIR(identity.mode)) {
     error = EISDIR;
   }
   if (error != 0) {
     ::close(fd);
     return TextInput(-1, error);
   }
-  return TextInput(fd);
+  return TextInput(fd, identity);
 }
 
 }  // namespace tab2fixed

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
-#include "textio/block_file.h"
 #include "textio/text_input.h"
 
 namespace tab2fixed {
@@ -13,7 +13,7 @@ class TextOutput {
  public:
   // Adopts `fd`, which close() closes; a negative fd makes a stream that
   // failed to open, with `open_error` as its errno.
-  explicit TextOutput(int fd, int open_error = 0);
+  explicit TextOutput(int fd, int open_error = 0) : TextOutput(fd, open_error, false) {}
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -28,9 +28,50 @@ class TextOutput {
   // failed close, or 0.
   int error() const;
 
-  // Appends the low 8 bits of `c`; returns that byte's value, or -1 once a
-  // write has failed, after which nothing more is stored.
-  int put(int c);
+  // True once a write to the file has failed; nothing more is stored then.
+  bool failed() const { return write_error_ != 0; }
+
+  // Appends the low 8 bits of `c` (an LF as CR LF); returns that byte's
+  // value, or -1 once a write has failed or when the stream is not open.
+  int put(int c) {
+    if (limit_ - tail_ < 2) [[unlikely]]
+      flush();
+    char8_t byte = static_cast<char8_t>(c);
+    if (byte == LF) *tail_++ = CR;
+    *tail_++ = byte;
+    return fd_ < 0 || failed() ? -1 : byte;
+  }
+
+  // Appends the `count` characters at `run`, which hold no LF, as they stand.
+  void write(const char8_t* run, std::size_t count) {
+    if (count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
+      std::memcpy(tail_, run, count);
+      tail_ += count;
+      return;
+    }
+    write_in_parts(run, count);
+  }
+
+  // As write(), for a run in a TextInput's buffer, which has BUFFER_SLACK
+  // readable bytes past every position: a short run moves as one block.
+  void write_buffered(const char8_t* run, std::size_t count) {
+    if (count <= BUFFER_SLACK && count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
+      std::memcpy(tail_, run, BUFFER_SLACK);
+      tail_ += count;
+      return;
+    }
+    write(run, count);
+  }
+
+  // Appends `count` SPACEs.
+  void put_spaces(std::size_t count) {
+    if (count <= BUFFER_SLACK && count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
+      std::memcpy(tail_, SPACES, BUFFER_SLACK);
+      tail_ += count;
+      return;
+    }
+    put_spaces_in_parts(count);
+  }
 
   // Writes what is still buffered and closes the file; returns 0, or -1 when
   // any write, during the run or now, or the close failed, or when the
@@ -38,63 +79,38 @@ class TextOutput {
   int close();
 
  private:
-  friend class TextWriter;
   friend TextOutput create_output(const char* path, const TextInput* source);
   TextOutput(int fd, int open_error, bool is_input_file);
 
-  // Hands the buffer, translated, to the file; returns 0 or -1 on failure.
-  int write_out();
+  // Hands the buffer to the file, retrying after a short write, and empties
+  // it; after the first failed write it only empties it.
+  void flush();
+  void write_in_parts(const char8_t* run, std::size_t count);
+  void put_spaces_in_parts(std::size_t count);
 
   int fd_;
   int open_error_;
+  int write_error_ = 0;
   int close_error_ = 0;
-  bool is_input_file_ = false;
-  // Bytes as char8_t, which may not alias the cursor (see TextInput).
-  char8_t buffer_[TEXT_BUFFER_SIZE];
+  bool is_input_file_;
   char8_t* tail_ = buffer_;
-  BlockWriter file_;
+  char8_t* const limit_ = buffer_ + TEXT_BUFFER_SIZE;
+  // Bytes as char8_t, which may not alias the cursor (see TextInput). The
+  // slack past the limit takes the rest of a block moved whole.
+  char8_t buffer_[TEXT_BUFFER_SIZE + BUFFER_SLACK];
+  static const char8_t SPACES[BUFFER_SLACK];
 };
-
-// Writes a TextOutput, exactly as its put() does, through a copy of its write
-// position that lives in the caller's frame, so that it stays in registers
-// through a per-character loop (see TextReader). While a writer lives,
-// nothing else may write its stream; it gives the position back as it goes.
-class TextWriter {
- public:
-  explicit TextWriter(TextOutput& out) : out_(out), tail_(out.tail_) {}
-  ~TextWriter() { out_.tail_ = tail_; }
-  TextWriter(const TextWriter&) = delete;
-  TextWriter& operator=(const TextWriter&) = delete;
-
-  // As TextOutput::put().
-  int put(int c) {
-    if (tail_ == out_.buffer_ + TEXT_BUFFER_SIZE) [[unlikely]] {
-      out_.tail_ = tail_;
-      int written = out_.write_out();
-      tail_ = out_.tail_;
-      if (written < 0) return -1;
-    }
-    char8_t byte = static_cast<char8_t>(c);
-    *tail_++ = byte;
-    return byte;
-  }
-
- private:
-  TextOutput& out_;
-  char8_t* tail_;
-};
-
-// The stream's own put() is a writer's, for one character.
-inline int TextOutput::put(int c) { return TextWriter(*this).put(c); }
 
 // Creates the file at `path`, or truncates it when it exists, for writing
 // only; the result fails to open (is_open() false, error() the reason) when
-// it cannot be created.
+// it cannot be created. A /dev/std* or /dev/fd/N path names a descriptor
+// already held: it is duplicated and written where it stands, never truncated.
 TextOutput create_output(const char* path);
 
 // As create_output(path), except that when `path` names the very file that
-// `*source` reads, that file is left untouched and the result fails to open
-// with is_input_file() true.
+// `*source` reads (or its identity cannot be learnt), that file is left
+// untouched and the result fails to open, with is_input_file() true when it
+// is the same file.
 TextOutput create_output(const char* path, const TextInput* source);
 
 }  // namespace tab2fixed

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "convert/converter.h"
+#include "oracle/reference_converter.h"
 
 namespace tab2fixed::testing {
 namespace {
@@ -76,6 +77,7 @@ std::string property_violation(std::string_view input) {
     return "the number of line ends changed";
   }
   if (convert_in_memory(input) != output) return "a second run gave other bytes";
+  if (reference_convert(input) != output) return "the output differs from the per-character reference";
   return "";
 }
 

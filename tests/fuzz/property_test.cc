@@ -5,6 +5,8 @@
 #include <string>
 
 #include "fuzz/conversion_properties.h"
+#include "oracle/reference_converter.h"
+#include "textio/text_input.h"
 #include "support/test_files.h"
 
 namespace tab2fixed::testing {
@@ -46,6 +48,23 @@ TEST(ConversionProperties, HoldOnTheCorpusAndTheRegressions) {
     }
   }
   EXPECT_GT(files, 0) << "the seed corpus is missing";
+}
+
+// Each byte that stops a run or is translated, alone or in the pairs that
+// the rules look at, placed at every offset around the first buffer edge
+// of a file of ordinary statement lines.
+TEST(ConversionProperties, HoldWithEveryStopAtTheBufferEdge) {
+  const std::string_view specials[] = {"\t", "\n", "!", " ", "\r", "\x1A", "\f", " !", "\t!", "\r\n", "\t\t", "1 ", "\t1\t"};
+  std::string lines;
+  while (lines.size() < TEXT_BUFFER_SIZE + 48) lines += "10\tX = Y + 1 ! note\r\n\tA(I)\t= B\r\n";
+  const std::size_t edge = TEXT_BUFFER_SIZE;
+  for (std::size_t at = edge > 24 ? edge - 24 : 0; at < edge + 24; ++at) {
+    for (std::string_view special : specials) {
+      std::string input = lines;
+      input.replace(at, special.size(), special);
+      ASSERT_EQ(reference_convert(input), convert_in_memory(input)) << special.size() << "-byte stop at offset " << at;
+    }
+  }
 }
 
 }  // namespace

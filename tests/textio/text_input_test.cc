@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -15,18 +16,22 @@ using testing::TempDir;
 using testing::write_file;
 
 // Reads the whole text of a file holding `bytes` as get() delivers it,
-// followed by one END_OF_INPUT; through a TextReader when `reader` is set.
-std::vector<int> read_all(std::string_view bytes, bool reader = false) {
+// followed by one END_OF_INPUT; by buffered runs when `runs` is set.
+std::vector<int> read_all(std::string_view bytes, bool runs = false) {
   TempDir dir;
   write_file(dir.path("in"), bytes);
   TextInput in = open_input(dir.path("in").c_str());
   std::vector<int> text;
   int c;
-  if (reader) {
-    TextReader read(in);
-    while ((c = read.get()) != END_OF_INPUT) text.push_back(c);
-  } else {
-    while ((c = in.get()) != END_OF_INPUT) text.push_back(c);
+  while ((c = in.get()) != END_OF_INPUT) {
+    text.push_back(c);
+    // A run is taken up to the next CR, which get() then passes over.
+    if (runs) {
+      const char8_t* cr = in.next();
+      while (cr < in.end() && *cr != CR) ++cr;
+      text.insert(text.end(), in.next(), cr);
+      in.skip_to(cr);
+    }
   }
   text.push_back(c);
   return text;
@@ -61,7 +66,7 @@ TEST(TextInput, TranslatesDosText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(chars(c.text), read_all(c.bytes));
-    EXPECT_EQ(chars(c.text), read_all(c.bytes, true)) << "through a TextReader";
+    EXPECT_EQ(chars(c.text), read_all(c.bytes, true)) << "by buffered runs";
   }
 }
 
@@ -100,22 +105,27 @@ TEST(TextInput, UngetHandsBackTheLatestCharacter) {
   EXPECT_EQ(END_OF_INPUT, in.get());
 }
 
-TEST(TextReader, UngetsAndHandsThePositionBack) {
+// Every character is delivered once, whatever mix of get(), unget() and
+// skip_to() takes it, and wherever the buffer's edges fall; the text has no
+// CR, so every buffered byte is a character.
+TEST(TextInput, RunsAndGetsMeetAtEveryBufferEdge) {
+  std::string text;
+  for (std::size_t i = 0; i < 3 * TEXT_BUFFER_SIZE + 7; ++i) text += static_cast<char>('a' + i % 26);
   TempDir dir;
-  write_file(dir.path("in"), std::string(512, 'a') + "bc");
+  write_file(dir.path("in"), text);
   TextInput in = open_input(dir.path("in").c_str());
-  {
-    TextReader read(in);
-    for (int i = 0; i < 512; ++i) ASSERT_EQ('a', read.get());
-    EXPECT_EQ('b', read.get());  // from a refill
-    read.unget('b');
-    EXPECT_EQ('b', read.get());
-    read.unget('b');
+  std::string got;
+  for (int c, turn = 0; (c = in.get()) != END_OF_INPUT; ++turn) {
+    if (turn % 3 == 0) {
+      in.unget(c);
+      ASSERT_EQ(c, in.get());
+    }
+    got += static_cast<char>(c);
+    std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(turn % 5), static_cast<std::size_t>(in.end() - in.next()));
+    got.append(reinterpret_cast<const char*>(in.next()), take);
+    in.skip_to(in.next() + take);
   }
-  // The stream goes on where the reader stopped, the handed-back b first.
-  EXPECT_EQ('b', in.get());
-  EXPECT_EQ('c', in.get());
-  EXPECT_EQ(END_OF_INPUT, in.get());
+  EXPECT_EQ(text, got);
 }
 
 TEST(TextInput, OpenFailuresCarryTheReason) {

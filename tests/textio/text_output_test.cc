@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <unistd.h>
@@ -16,15 +17,18 @@ using testing::TempDir;
 using testing::write_file;
 
 // Puts every byte of `text` into a new file and returns what the file
-// holds; through a TextWriter when `writer` is set.
-std::string stored(std::string_view text, bool writer = false) {
+// holds; when `runs` is set, the text between LFs goes in with write().
+std::string stored(std::string_view text, bool runs = false) {
   TempDir dir;
   TextOutput out = create_output(dir.path("out").c_str());
-  if (writer) {
-    TextWriter write(out);
-    for (char c : text) write.put(static_cast<unsigned char>(c));
-  } else {
-    for (char c : text) out.put(static_cast<unsigned char>(c));
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t lf = runs ? std::min(text.find('\n', i), text.size()) : i;
+    if (lf > i) {
+      out.write(reinterpret_cast<const char8_t*>(text.data() + i), lf - i);
+      i = lf;
+    } else {
+      out.put(static_cast<unsigned char>(text[i++]));
+    }
   }
   EXPECT_EQ(0, out.close());
   return read_file(dir.path("out"));
@@ -53,7 +57,7 @@ TEST(TextOutput, StoresDosText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.bytes, stored(c.text));
-    EXPECT_EQ(c.bytes, stored(c.text, true)) << "through a TextWriter";
+    EXPECT_EQ(c.bytes, stored(c.text, true)) << "by runs";
   }
 }
 
@@ -110,34 +114,22 @@ TEST(TextOutput, FullDeviceFailsAtClose) {
   EXPECT_EQ(ENOSPC, out.error());
 }
 
-TEST(TextWriter, HandsThePositionBack) {
+TEST(TextOutput, SpacesAndRunsLongerThanTheBuffer) {
   TempDir dir;
   TextOutput out = create_output(dir.path("out").c_str());
-  {
-    TextWriter write(out);
-    write.put('A');
-  }
+  const std::string run(2 * TEXT_BUFFER_SIZE + 3, 'r');
+  out.put('A');
+  out.put_spaces(2 * TEXT_BUFFER_SIZE + 1);
+  out.write(reinterpret_cast<const char8_t*>(run.data()), run.size());
   out.put('\n');
   EXPECT_EQ(0, out.close());
-  EXPECT_EQ("A\r\n", read_file(dir.path("out")));
-}
-
-TEST(TextWriter, FullDeviceStopsStoring) {
-  TextOutput out = create_output("/dev/full");
-  int last = 0;
-  {
-    TextWriter write(out);
-    for (int i = 0; i < 100000 && last != -1; ++i) last = write.put('A');
-  }
-  EXPECT_EQ(-1, last);
-  EXPECT_EQ(-1, out.close());
-  EXPECT_EQ(ENOSPC, out.error());
+  EXPECT_EQ("A" + std::string(2 * TEXT_BUFFER_SIZE + 1, ' ') + run + "\r\n", read_file(dir.path("out")));
 }
 
 TEST(TextOutput, FullDeviceStopsStoringOnceAWriteFailed) {
   TextOutput out = create_output("/dev/full");
   int last = 0;
-  for (int i = 0; i < 100000 && last != -1; ++i) last = out.put('A');
+  for (std::size_t i = 0; i < 4 * TEXT_BUFFER_SIZE && last != -1; ++i) last = out.put('A');
   EXPECT_EQ(-1, last);
   EXPECT_EQ(ENOSPC, out.error());
   EXPECT_EQ(-1, out.put('B'));

@@ -1,0 +1,34 @@
+// The sink that writes a conversion into a DOS text file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "textio/text_output.h"
+
+namespace tab2fixed {
+
+// Writes each call of the converter as the bytes it stands for; borrows the
+// stream, whose close() reports any failed write. Runs come from the
+// input's buffer, which has the slack that a short run moved whole needs.
+class FileSink {
+ public:
+  explicit FileSink(TextOutput& out) : out_(out) {}
+
+  void page() { out_.put(FF); }
+  void copy(int c) { out_.put(c); }
+  void copy_run(const char8_t* run, std::size_t count) { out_.write_buffered(run, count); }
+  void fill(std::int64_t width) { spaces(width); }
+  void mark(int c) { out_.put(c); }
+  void drop(int) {}
+  void expand_tab(std::int64_t width) { spaces(width); }
+  void align_bang(int, std::int64_t width) { spaces(width); }
+  void end_line() { out_.put(LF); }
+
+ private:
+  void spaces(std::int64_t width) { out_.put_spaces(static_cast<std::size_t>(width)); }
+
+  TextOutput& out_;
+};
+
+}  // namespace tab2fixed
