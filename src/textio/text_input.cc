@@ -12,10 +12,10 @@ namespace tab2fixed {
 
 TextInput::TextInput(int fd, int open_error)
     : fd_(fd), error_(fd < 0 ? open_error : 0), ended_(fd < 0) {
-  // The cells around the text are read but never decided on; they are
-  // given a value all the same.
+  // The cell before the text is compared before anything is read into it.
+  // The slack after it is only ever copied, never decided on, so it is left
+  // as it is: touching it would cost a page at every start.
   storage_[0] = 0;
-  std::memset(buffer_ + TEXT_BUFFER_SIZE, 0, BUFFER_SLACK);
 }
 
 TextInput::~TextInput() { close(); }
