@@ -153,6 +153,7 @@ case_output_is_a_directory() {
 }
 
 case_full_disk_small_input() {
+  [ -c /dev/full ] || { echo "/dev/full is not a character device here: skipped"; exit 0; }
   make_source in.f
   run in.f /dev/full
   expect_status 255
@@ -160,6 +161,7 @@ case_full_disk_small_input() {
 }
 
 case_full_disk_large_input() {
+  [ -c /dev/full ] || { echo "/dev/full is not a character device here: skipped"; exit 0; }
   for i in $(seq 20000); do printf '%d\tX = Y + %d\r\n' "$i" "$i"; done >in.f
   run in.f /dev/full
   expect_status 255
@@ -181,6 +183,142 @@ case_read_error() {
   run /proc/self/mem out.f
   expect_status 255
   expect_message "tab2fixed: cannot read '/proc/self/mem': Input/output error"
+}
+
+# A read error at the first read leaves an existing output as it was: the
+# output is touched only once the input has been read.
+case_read_error_keeps_existing_output() {
+  printf 'keep me\r\n' >out.f
+  run /proc/self/mem out.f
+  expect_status 255
+  expect_message "tab2fixed: cannot read '/proc/self/mem': Input/output error"
+  expect_bytes out.f 'keep me\r\n'
+}
+
+# A FIFO named as both input and output would feed the program its own
+# output for ever; it is refused like any same file.
+case_same_file_fifo() {
+  mkfifo ff
+  { printf '10\tX = 1\r\n'; sleep 3; } >ff &
+  writer=$!
+  timeout 10 "$prog" ff ff 2>err
+  status=$?
+  kill "$writer" 2>/dev/null
+  expect_status 255
+  expect_message "tab2fixed: 'ff' and 'ff' are the same file"
+}
+
+# One pipe named twice, through /dev/stdin, is the same file too.
+case_same_file_pipe() {
+  make_source in.f
+  cat in.f | timeout 10 "$prog" /dev/stdin /dev/stdin 2>err
+  status=${PIPESTATUS[1]}
+  expect_status 255
+  expect_message "tab2fixed: '/dev/stdin' and '/dev/stdin' are the same file"
+}
+
+# Standard output that is the input file itself, by redirection.
+case_same_file_by_standard_output() {
+  make_source in.f
+  cp in.f original.f
+  "$prog" in.f /dev/stdout >>in.f 2>err
+  status=$?
+  expect_status 255
+  expect_message "tab2fixed: 'in.f' and '/dev/stdout' are the same file"
+  cmp -s in.f original.f || fail "the input file was changed"
+}
+
+# A character device is no file to destroy: /dev/null may be both, as a
+# terminal may be both standard input and standard output.
+case_character_device_as_both() {
+  run /dev/null /dev/null
+  expect_status 0
+  expect_silence
+  "$prog" /dev/stdin /dev/stdout </dev/null >/dev/null 2>err
+  status=$?
+  expect_status 0
+  expect_silence
+}
+
+# /dev/stdout is the descriptor already held: written where it stands, so
+# an append redirection appends, and nothing is truncated.
+case_standard_output_appends() {
+  make_source in.f
+  printf 'first\r\n' >log.f
+  "$prog" in.f /dev/stdout >>log.f 2>err
+  status=$?
+  expect_status 0
+  expect_bytes log.f "first\r\n$converted"
+}
+
+case_descriptor_by_number() {
+  make_source in.f
+  "$prog" /dev/fd/3 /dev/fd/4 3<in.f 4>out.f 2>err
+  status=$?
+  expect_status 0
+  expect_bytes out.f "$converted"
+}
+
+# A socket inherited as standard input cannot be reopened by its path; the
+# descriptor itself is read.
+case_socket_as_standard_input() {
+  command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 0; }
+  make_source in.f
+  python3 - "$prog" <<'PYTHON' 2>err
+import socket, subprocess, sys
+ours, theirs = socket.socketpair()
+with open("in.f", "rb") as f:
+    ours.sendall(f.read())
+ours.shutdown(socket.SHUT_WR)
+sys.exit(subprocess.run([sys.argv[1], "/dev/stdin", "out.f"], stdin=theirs).returncode)
+PYTHON
+  status=$?
+  expect_status 0
+  expect_bytes out.f "$converted"
+}
+
+# With standard input and standard error closed, the files do not take
+# their numbers: the conversion is whole and no message lands in it.
+case_closed_standard_descriptors() {
+  make_source in.f
+  "$prog" in.f out.f <&- 2>&-
+  status=$?
+  expect_status 0
+  expect_bytes out.f "$converted"
+  "$prog" missing.f out.f <&- >&- 2>&-
+  status=$?
+  expect_status 255
+  expect_bytes out.f "$converted"
+}
+
+# Control bytes in a path are shown as escapes: the message stays one line
+# and sends nothing to the terminal.
+case_control_bytes_in_paths_are_escaped() {
+  run "$(printf 'bad\nname\033[31m\t.f')" out.f
+  expect_status 255
+  expect_message "tab2fixed: cannot open 'bad\\nname\\033[31m\\t.f': No such file or directory"
+}
+
+# Writing stops the run at once: an endless input into a full device ends
+# with the message, and so does one into a pipe whose reader has gone while
+# SIGPIPE is ignored.
+case_endless_input_into_full_device() {
+  [ -c /dev/full ] || { echo "/dev/full is not a character device here: skipped"; exit 0; }
+  yes '10	X = 1' | timeout 20 "$prog" /dev/stdin /dev/full 2>err
+  status=${PIPESTATUS[1]}
+  expect_status 255
+  expect_message "tab2fixed: cannot write '/dev/full': No space left on device"
+}
+
+case_endless_input_into_closed_pipe() {
+  (
+    trap '' PIPE
+    yes '10	X = 1' | timeout 20 "$prog" /dev/stdin /dev/stdout 2>err | head -c 10 >/dev/null
+    echo "${PIPESTATUS[1]}" >status
+  )
+  status=$(cat status)
+  expect_status 255
+  expect_message "tab2fixed: cannot write '/dev/stdout': Broken pipe"
 }
 
 case_pipeline() {

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Every system call the program makes fails in turn, at its first, a middle
+# and its last call, with EIO and with EINTR (strace -e inject=), and the
+# failure contract must hold each time:
+#   - the input is never changed;
+#   - status 0 only with the whole, correct output and nothing printed;
+#   - otherwise status 255, one message line, and the old output either kept
+#     or replaced by a prefix of the correct output;
+#   - EINTR is retried wherever it can be (all but close), so the run succeeds;
+#   - no run hangs.
+# Usage: fault_test.sh PROGRAM. Exits 77 (skipped) when strace is missing.
+set -u
+prog=$1
+if ! command -v strace >/dev/null; then
+  echo "strace is not installed: fault injection skipped"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Several blocks of input, so that read and write are called more than once.
+for i in $(seq 30000); do printf '%d\tX = Y + %d\t! note\r\n' "$i" "$i"; done >in.f
+cp in.f pristine.f
+"$prog" in.f expected.f || { echo "FAIL: the run without faults failed" >&2; exit 1; }
+old='old output\r\n'
+
+# The number of calls of SYSCALL in a run without faults.
+calls() {
+  strace -o trace -e trace="$1" "$prog" in.f out.f
+  grep -c "^$1(" trace
+}
+
+# is_prefix FILE: FILE holds the first bytes of expected.f, or all of them.
+is_prefix() {
+  local size
+  size=$(stat -c %s "$1")
+  cmp -s -n "$size" "$1" expected.f
+}
+
+# check DESCRIPTION SYSCALL ERROR: the contract after one faulty run, whose
+# status is in $status, standard error in err and output in out.f.
+check() {
+  local what=$1 syscall=$2 error=$3
+  cmp -s in.f pristine.f || fail "$what: the input was changed"
+  cp pristine.f in.f
+  case $status in
+    0)
+      cmp -s out.f expected.f || fail "$what: status 0 but the output is not the whole conversion"
+      [ ! -s err ] || fail "$what: status 0 but a message: $(cat err)"
+      ;;
+    255)
+      [ "$(wc -l <err)" -eq 1 ] && grep -q '^tab2fixed: ' err || fail "$what: status 255 without one message line: '$(cat err)'"
+      if [ -e out.f ]; then
+        printf "$old" | cmp -s - out.f || is_prefix out.f || fail "$what: the output is neither the old one nor a prefix of the conversion"
+      fi
+      ;;
+    124) fail "$what: the run hung" ;;
+    *) fail "$what: status $status" ;;
+  esac
+  if [ "$error" = EINTR ] && [ "$syscall" != close ] && [ "$status" -ne 0 ]; then
+    fail "$what: EINTR was not retried (status $status: $(cat err))"
+  fi
+}
+
+runs=0
+for syscall in openat newfstatat fcntl read write ftruncate close; do
+  n=$(calls "$syscall")
+  [ "$n" -gt 0 ] || { fail "no $syscall call seen in a normal run"; continue; }
+  for when in $(printf '%s\n' 1 $(((n + 1) / 2)) "$n" | sort -nu); do
+    for error in EIO EINTR; do
+      injection="inject=$syscall:error=$error:when=$when"
+      printf "$old" >out.f
+      timeout 20 strace -o /dev/null -e "$injection" "$prog" in.f out.f 2>err
+      status=$?
+      check "$injection" "$syscall" "$error"
+      # The output names the input: whatever fails, the input is kept.
+      timeout 20 strace -o /dev/null -e "$injection" "$prog" in.f in.f 2>err
+      status=$?
+      cmp -s in.f pristine.f || fail "$injection, output named as input: the input was changed"
+      cp pristine.f in.f
+      [ "$status" -eq 255 ] || fail "$injection, output named as input: status $status"
+      runs=$((runs + 2))
+    done
+  done
+done
+
+# With standard input and standard error closed, a read error's message
+# must not land in the output, which would take descriptor 0 or 2.
+rm -f out.f
+timeout 20 strace -o /dev/null -e inject=read:error=EIO:when=2 "$prog" in.f out.f <&- 2>&-
+status=$?
+[ "$status" -eq 255 ] || fail "read error with 0 and 2 closed: status $status"
+is_prefix out.f || fail "read error with 0 and 2 closed: the output holds more than the conversion: $(grep -a 'tab2fixed:' out.f)"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures of $runs faulty runs broke the contract" >&2
+  exit 1
+fi
+echo "$runs faulty runs kept the contract"
