@@ -1,0 +1,54 @@
+// Where a character of a fixed-form statement stands, by Fortran's own
+// reading: in code, in a character constant ('...' or "...", doubled quotes
+// inside), in a Hollerith constant (nH and n characters), or in a "!"
+// comment. It knows nothing of tab form or of the conversion.
+#pragma once
+
+#include <cstdint>
+
+namespace tab2fixed {
+
+enum class Region { code, character, hollerith, comment };
+
+enum class LineKind {
+  comment,       // C, c, *, !, D or d in column 1, or a blank line
+  initial,       // column 6 blank or 0: a new statement
+  continuation,  // anything else in column 6: the statement goes on
+};
+
+// Follows the statement field (column 7 on) of the lines of a source, one
+// character at a time; a character constant left open at the end of a
+// line goes on in a continuation line.
+class FortranContext {
+ public:
+  // Begins a line of `kind`; an initial line ends whatever was left open.
+  // Comment lines leave the context as it was.
+  void start_line(LineKind kind);
+
+  // Returns the region that `c`, the next character of the statement
+  // field, stands in, and takes it into account.
+  Region next(int c);
+
+  // Ends the line: a "!" comment and a Hollerith constant end with it.
+  void end_line();
+
+  // True when a character constant is open, so that the next character of
+  // the statement field belongs to it.
+  bool in_character_constant() const { return state_ == State::quoted; }
+
+ private:
+  enum class State { code, quoted, quote_seen, hollerith, comment };
+
+  // The code of a statement: quotes, "!" and the digits of an nH.
+  Region next_in_code(int c);
+
+  State state_ = State::code;
+  int quote_ = 0;
+  // The last character of code that was not a blank, and the value of the
+  // run of digits that began a token, or -1 when none is being read.
+  int previous_ = 0;
+  std::int64_t count_ = -1;
+  std::int64_t hollerith_left_ = 0;
+};
+
+}  // namespace tab2fixed

@@ -1,0 +1,4 @@
+	PROGRAM TABOUT
+10			Z = 1.0
+	WRITE (6, *) Z
+	END
