@@ -38,8 +38,13 @@ constexpr const char HELP[] =
     "Exit status: 0 when nothing was found, 1 when something was, 2 when a\n"
     "file could not be read. See tab2fixed-check(1).\n";
 
+std::string shown(const char* path) {
+  char text[SHOWN_PATH_SIZE];
+  return shown_path(path, text);
+}
+
 void complain(const char* what, const char* path, int error) {
-  std::fprintf(stderr, "tab2fixed-check: %s '%s': %s\n", what, shown_path(path).c_str(), std::strerror(error));
+  std::fprintf(stderr, "tab2fixed-check: %s '%s': %s\n", what, shown(path).c_str(), std::strerror(error));
 }
 
 // Checks one file; returns its exit status.
@@ -50,9 +55,9 @@ int check_file(const char* path) {
     complain("cannot open", path, in.error());
     return CHECK_TROUBLE;
   }
-  const std::string shown = shown_path(path);
-  std::int64_t found = check_text(in, [&shown](const Finding& finding) {
-    std::string line = format_finding(shown, finding);
+  const std::string name = shown(path);
+  std::int64_t found = check_text(in, [&name](const Finding& finding) {
+    std::string line = format_finding(name, finding);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
   });
@@ -84,7 +89,7 @@ int run_check(int argc, const char* const* argv) {
       std::fputs("tab2fixed-check " TAB2FIXED_VERSION "\n", stdout);
       return std::fflush(stdout) == 0 ? CHECK_CLEAN : CHECK_TROUBLE;
     }
-    std::fprintf(stderr, "tab2fixed-check: unknown option '%s'\n%s", shown_path(arg).c_str(), USAGE);
+    std::fprintf(stderr, "tab2fixed-check: unknown option '%s'\n%s", shown(arg).c_str(), USAGE);
     return CHECK_TROUBLE;
   }
   if (first_file >= argc) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
 
 #include "convert/converter.h"
@@ -16,7 +15,14 @@ namespace tab2fixed {
 namespace {
 
 void report(const char* what, const char* path, int error) {
-  std::fprintf(stderr, "tab2fixed: %s '%s': %s\n", what, shown_path(path).c_str(), std::strerror(error));
+  char shown[SHOWN_PATH_SIZE];
+  std::fprintf(stderr, "tab2fixed: %s '%s': %s\n", what, shown_path(path, shown), std::strerror(error));
+}
+
+void report_same_file(const char* input_path, const char* output_path) {
+  char shown_input[SHOWN_PATH_SIZE], shown_output[SHOWN_PATH_SIZE];
+  std::fprintf(stderr, "tab2fixed: '%s' and '%s' are the same file\n", shown_path(input_path, shown_input),
+               shown_path(output_path, shown_output));
 }
 
 }  // namespace
@@ -59,8 +65,7 @@ int run(int argc, const char* const* argv) {
   }
   TextOutput out = create_output(output_path, &in);
   if (out.is_input_file()) {
-    std::fprintf(stderr, "tab2fixed: '%s' and '%s' are the same file\n", shown_path(input_path).c_str(),
-                 shown_path(output_path).c_str());
+    report_same_file(input_path, output_path);
     return FAILURE_STATUS;
   }
   if (!out.is_open()) {

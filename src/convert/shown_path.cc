@@ -1,30 +1,46 @@
 #include "convert/shown_path.h"
 
-namespace tab2fixed {
+#include <cstring>
 
-std::string shown_path(const char* path) {
-  std::string shown;
-  for (const char* p = path; *p != '\0'; ++p) {
+namespace tab2fixed {
+namespace {
+
+// The escape of a control byte, as C writes it.
+const char* named_escape(unsigned char byte) {
+  switch (byte) {
+    case '\a': return "\\a";
+    case '\b': return "\\b";
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\v': return "\\v";
+    case '\f': return "\\f";
+    case '\r': return "\\r";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+// Written into a fixed buffer, not a std::string: the program links no C++
+// library, which keeps it small and quick to start.
+const char* shown_path(const char* path, char* shown) {
+  char* out = shown;
+  char* const limit = shown + SHOWN_PATH_SIZE - 5;  // room for one escape and the NUL
+  for (const char* p = path; *p != '\0' && out < limit; ++p) {
     unsigned char byte = static_cast<unsigned char>(*p);
     if (byte >= 0x20 && byte != 0x7F) {
-      shown += *p;
-      continue;
-    }
-    switch (byte) {
-      case '\a': shown += "\\a"; break;
-      case '\b': shown += "\\b"; break;
-      case '\t': shown += "\\t"; break;
-      case '\n': shown += "\\n"; break;
-      case '\v': shown += "\\v"; break;
-      case '\f': shown += "\\f"; break;
-      case '\r': shown += "\\r"; break;
-      default:
-        shown += '\\';
-        shown += static_cast<char>('0' + (byte >> 6));
-        shown += static_cast<char>('0' + ((byte >> 3) & 7));
-        shown += static_cast<char>('0' + (byte & 7));
+      *out++ = *p;
+    } else if (const char* escape = named_escape(byte)) {
+      std::memcpy(out, escape, 2);
+      out += 2;
+    } else {
+      *out++ = '\\';
+      *out++ = static_cast<char>('0' + (byte >> 6));
+      *out++ = static_cast<char>('0' + ((byte >> 3) & 7));
+      *out++ = static_cast<char>('0' + (byte & 7));
     }
   }
+  *out = '\0';
   return shown;
 }
 
