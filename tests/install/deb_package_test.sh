@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` makes a Debian package that holds the program and its
-# manual page under /usr, with the package's name and version.
+# `cpack -G DEB` makes a Debian package that holds both programs, their
+# manual pages, the copyright and changelog under /usr, with the package's
+# name and version; where lintian is installed it finds no error and no
+# warning in it, pedantic tags included.
 # Usage: deb_package_test.sh BUILD_DIR VERSION
 set -u
 build_dir=$1
@@ -22,7 +24,9 @@ package=$(ls tab2fixed_*.deb 2>/dev/null | head -n 1)
 [ -n "$package" ] || fail "cpack made no tab2fixed_*.deb"
 
 files=$(dpkg-deb -c "$package" | awk '{print $6}')
-for wanted in ./usr/bin/tab2fixed ./usr/share/man/man1/tab2fixed.1; do
+for wanted in ./usr/bin/tab2fixed ./usr/bin/tab2fixed-check \
+    ./usr/share/man/man1/tab2fixed.1.gz ./usr/share/man/man1/tab2fixed-check.1.gz \
+    ./usr/share/doc/tab2fixed/copyright ./usr/share/doc/tab2fixed/changelog.gz; do
   grep -qx "$wanted" <<<"$files" || fail "$package lacks $wanted; it holds: $files"
 done
 [ "$(dpkg-deb -f "$package" Package)" = tab2fixed ] || fail "the package is not named tab2fixed"
@@ -30,3 +34,13 @@ done
 [ -n "$(dpkg-deb -f "$package" Maintainer)" ] || fail "the package names no maintainer"
 echo "$package:"
 dpkg-deb -c "$package"
+if ! command -v lintian >/dev/null; then
+  echo "lintian is not installed: the package was not linted"
+  exit 0
+fi
+lintian --pedantic "$package" >lintian.log 2>&1
+cat lintian.log
+if grep -E '^[EW]: ' lintian.log; then
+  fail "lintian reports errors or warnings"
+fi
+echo "lintian --pedantic: no error, no warning"

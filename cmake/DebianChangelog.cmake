@@ -1,0 +1,22 @@
+# Writes CHANGELOG.md in Debian's changelog format, which a native package
+# ships as changelog.gz:
+#   cmake -DSOURCE=CHANGELOG.md -DOUTPUT=changelog -DMAINTAINER=... -P DebianChangelog.cmake
+# Each "## VERSION (Day, DD Mon YYYY)" heading opens an entry; each "- item",
+# with the lines that continue it, becomes one "  * item".
+file(STRINGS "${SOURCE}" lines)
+set(text "")
+set(trailer "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ([^ ]+) \\((.+)\\)$")
+    string(APPEND text "${trailer}")
+    string(APPEND text "tab2fixed (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+    set(trailer "\n -- ${MAINTAINER}  ${CMAKE_MATCH_2} 00:00:00 +0000\n\n")
+  elseif(line MATCHES "^- (.*)$")
+    string(APPEND text "  * ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^  +(.*)$" AND NOT trailer STREQUAL "")
+    string(APPEND text "    ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+string(APPEND text "${trailer}")
+string(STRIP "${text}" text)
+file(WRITE "${OUTPUT}" "${text}\n")

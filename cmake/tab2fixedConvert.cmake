@@ -1,0 +1,31 @@
+# tab2fixed_convert(OUT_VAR SOURCE...): one build rule per tab-form SOURCE
+# that writes its fixed-form conversion into the build tree, under
+# tab2fixed/ with the source's folders and the extension .f, and sets
+# OUT_VAR to the list of converted files, for add_library() or
+# add_executable(). A file is converted again when its source changes, and
+# removed when its conversion fails, so that no build takes a partial file
+# for an up-to-date one.
+set(_tab2fixed_run_script "${CMAKE_CURRENT_LIST_DIR}/tab2fixedRun.cmake")
+
+function(tab2fixed_convert out_var)
+  set(converted)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(source_path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${source_path}")
+    get_filename_component(folder "${relative}" DIRECTORY)
+    get_filename_component(name "${relative}" NAME_WLE)
+    # A source outside this folder is placed by its name alone.
+    if(folder MATCHES "^\\.\\.")
+      set(folder "")
+    endif()
+    set(output "${CMAKE_CURRENT_BINARY_DIR}/tab2fixed/${folder}/${name}.f")
+    add_custom_command(OUTPUT "${output}"
+      COMMAND "${CMAKE_COMMAND}" "-DTAB2FIXED=$<TARGET_FILE:tab2fixed::tab2fixed>"
+              "-DINPUT=${source_path}" "-DOUTPUT=${output}" -P "${_tab2fixed_run_script}"
+      DEPENDS "${source_path}" "$<TARGET_FILE:tab2fixed::tab2fixed>"
+      COMMENT "Converting ${relative} to fixed form"
+      VERBATIM)
+    list(APPEND converted "${output}")
+  endforeach()
+  set(${out_var} ${converted} PARENT_SCOPE)
+endfunction()

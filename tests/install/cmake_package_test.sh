@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# find_package(tab2fixed) from an install: a tiny Fortran project of two
+# tab-form files converts them with tab2fixed_convert(), builds and runs;
+# a changed source is converted again; a failed conversion leaves no file.
+# Usage: cmake_package_test.sh CMAKE BUILD_DIR
+# Exits 77 (skipped) when gfortran is not installed.
+set -u
+cmake=$1
+build_dir=$2
+if ! command -v gfortran >/dev/null; then
+  echo "gfortran is not installed: CMake package test skipped"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+"$cmake" --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
+
+mkdir -p "$work/project/legacy"
+cat >"$work/project/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(legacy Fortran)
+find_package(tab2fixed 1 REQUIRED)
+tab2fixed_convert(fixed_sources main.for legacy/twice.for)
+add_executable(legacy ${fixed_sources})
+CMAKE
+# A main program and a function, in tab form with DOS line ends.
+printf '\tPROGRAM MAIN\r\n\tINTEGER TWICE\r\n\tWRITE (6, 10) TWICE(21)\r\n10\tFORMAT (1X, I5)\r\n\tEND\r\n' >"$work/project/main.for"
+write_twice() {
+  printf '\tINTEGER FUNCTION TWICE(N)\r\n\tINTEGER N\r\n\tTWICE = N *\r\n\t1\t%s\r\n\tEND\r\n' "$1" >"$work/project/legacy/twice.for"
+}
+write_twice 2
+
+build_and_run() {
+  "$cmake" --build "$work/build" >"$work/build.log" 2>&1 || fail "the project does not build: $(tail -20 "$work/build.log")"
+  "$work/build/legacy" | tr -d ' '
+}
+
+"$cmake" -S "$work/project" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/configure.log" 2>&1 ||
+  fail "the project does not configure: $(tail -20 "$work/configure.log")"
+[ "$(build_and_run)" = 42 ] || fail "the converted program printed '$(build_and_run)', expected 42"
+converted="$work/build/tab2fixed/legacy/twice.f"
+[ -f "$converted" ] || fail "no converted file at $converted"
+if grep -q "$(printf '\t')" "$converted"; then fail "the converted file holds a TAB"; fi
+
+# The source changes: its conversion is made again.
+sleep 1
+write_twice 3
+[ "$(build_and_run)" = 63 ] || fail "after a change to the source the program printed '$(build_and_run)', expected 63"
+
+# A conversion that fails removes its output, so nothing stale is kept.
+: >"$work/stale.f"
+if "$cmake" -DTAB2FIXED="$work/prefix/bin/tab2fixed" -DINPUT="$work/missing.for" -DOUTPUT="$work/stale.f" \
+    -P "$(find "$work/prefix" -name tab2fixedRun.cmake)" >"$work/run.log" 2>&1; then
+  fail "a failed conversion was reported as success"
+fi
+[ ! -e "$work/stale.f" ] || fail "a failed conversion left its output behind"
+echo "built, ran, rebuilt after a change, and removed a failed conversion"

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""The recipes of the README, each run as written, and each also in the
+manual page: a whole tree that goes on past a bad file, a make rule that
+leaves nothing half-made, an in-place conversion, LF line ends, and a build
+with gfortran.
+
+A recipe is the fenced block after a "<!-- recipe: NAME -->" line in the
+README. It runs with the built tab2fixed first on PATH, in a folder made for
+it, and its effect is checked. The manual page, rendered as text, must hold
+every line of it.
+
+Usage: recipes_test.py README MAN_PAGE PROGRAM_DIR EXAMPLE
+Exits 77 (skipped) when dos2unix, gfortran, make or groff is missing.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def recipes(readme):
+    """{name: text} of the README's recipes."""
+    found = {}
+    with open(readme) as f:
+        text = f.read()
+    for match in re.finditer(r"<!-- recipe: ([a-z-]+) -->\n```[a-z]*\n(.*?)```", text, re.S):
+        found[match.group(1)] = match.group(2)
+    return found
+
+
+def rendered(man_page):
+    """The manual page as plain text, each line's blanks squeezed."""
+    result = subprocess.run(["groff", "-man", "-Tascii", "-P", "-c", "-P", "-b", "-P", "-u", man_page],
+                            capture_output=True, text=True, check=True)
+    return {" ".join(line.split()) for line in result.stdout.splitlines()}
+
+
+def run(script, folder, env, shell="sh"):
+    return subprocess.run([shell, "-c", script], cwd=folder, env=env, capture_output=True, text=True)
+
+
+def main():
+    readme, man_page, program_dir, example = sys.argv[1:5]
+    missing = [tool for tool in ("dos2unix", "gfortran", "make", "groff") if shutil.which(tool) is None]
+    if missing:
+        print("%s not installed: recipes skipped" % ", ".join(missing))
+        sys.exit(77)
+    program_dir = os.path.abspath(program_dir)
+    env = dict(os.environ, PATH=program_dir + os.pathsep + os.environ["PATH"])
+    tab2fixed = os.path.join(program_dir, "tab2fixed")
+    found = recipes(readme)
+    wanted = {"whole-tree", "make-rule", "in-place", "lf-line-ends", "gfortran"}
+    failures = []
+    if set(found) != wanted:
+        sys.exit("the README's recipes are %s, expected %s" % (sorted(found), sorted(wanted)))
+    man_lines = rendered(man_page)
+    for name, text in found.items():
+        for line in text.splitlines():
+            if line.strip() and " ".join(line.split()) not in man_lines:
+                failures.append("%s: the manual page lacks the line %r" % (name, line))
+
+    with open(example, "rb") as f:
+        source = f.read()
+    with tempfile.TemporaryDirectory() as work:
+        expected = os.path.join(work, "expected.f")
+        with open(os.path.join(work, "example.for"), "wb") as f:
+            f.write(source)
+        subprocess.run([tab2fixed, os.path.join(work, "example.for"), expected], check=True)
+        with open(expected, "rb") as f:
+            converted = f.read()
+
+        def folder(name):
+            path = os.path.join(work, name)
+            os.makedirs(path)
+            return path
+
+        def write(path, data=source):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+
+        def read(path):
+            with open(path, "rb") as f:
+                return f.read()
+
+        # A tree with six good files and a bad one that comes first.
+        tree = folder("tree")
+        good = ["src/a/one.for", "src/a/two.for", "src/b/three.for", "src/b/c/four.for", "src/five.for", "src/six.for"]
+        for name in good:
+            write(os.path.join(tree, name))
+        os.symlink("nowhere.for", os.path.join(tree, "src/a/0-broken.for"))
+        result = run(found["whole-tree"], tree, env)
+        converted_count = sum(os.path.exists(os.path.join(tree, n[:-4] + ".f")) and
+                              read(os.path.join(tree, n[:-4] + ".f")) == converted for n in good)
+        if result.returncode != 0 or converted_count != 6 or result.stdout.split() != ["src/a/0-broken.for"]:
+            failures.append("whole-tree: status %d, %d of 6 converted, failed list %r" % (
+                result.returncode, converted_count, result.stdout))
+
+        # The make rule: a good file is made; a write that fails half-way
+        # (a file-size limit) leaves nothing that looks up to date.
+        made = folder("make")
+        write(os.path.join(made, "Makefile"), found["make-rule"].encode())
+        write(os.path.join(made, "good.for"))
+        write(os.path.join(made, "big.for"), source * 200)
+        result = run("make good.f", made, env)
+        if result.returncode != 0 or read(os.path.join(made, "good.f")) != converted:
+            failures.append("make-rule: good.f was not made: %s" % result.stderr)
+        result = run("trap '' XFSZ; ulimit -f 8; make big.f", made, env)
+        if result.returncode == 0 or os.path.exists(os.path.join(made, "big.f")):
+            failures.append("make-rule: a failed run left big.f behind (status %d)" % result.returncode)
+
+        # In place, through a temporary file.
+        place = folder("in-place")
+        write(os.path.join(place, "prog.for"))
+        result = run(found["in-place"], place, env)
+        if result.returncode != 0 or read(os.path.join(place, "prog.for")) != converted or \
+                os.listdir(place) != ["prog.for"]:
+            failures.append("in-place: status %d, files %s" % (result.returncode, os.listdir(place)))
+
+        # LF line ends.
+        unix = folder("lf")
+        write(os.path.join(unix, "prog.for"))
+        result = run(found["lf-line-ends"], unix, env)
+        if result.returncode != 0 or read(os.path.join(unix, "prog.f")) != converted.replace(b"\r\n", b"\n"):
+            failures.append("lf-line-ends: status %d: %s" % (result.returncode, result.stderr))
+
+        # Built with gfortran and run.
+        built = folder("gfortran")
+        write(os.path.join(built, "prog.for"))
+        result = run(found["gfortran"], built, env)
+        if result.returncode != 0 or not result.stdout.strip():
+            failures.append("gfortran: status %d, output %r: %s" % (result.returncode, result.stdout, result.stderr))
+
+    if failures:
+        print("\n".join("FAIL " + f for f in failures), file=sys.stderr)
+        sys.exit(1)
+    print("all %d recipes ran as written, and the manual page holds them" % len(found))
+
+
+if __name__ == "__main__":
+    main()
