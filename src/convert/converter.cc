@@ -1,5 +1,7 @@
 #include "convert/converter.h"
 
+#include "convert/file_sink.h"
+
 namespace tab2fixed {
 
 void convert_tab_form(TextInput& in, TextOutput& out) {

@@ -4,15 +4,15 @@
 //
 // The line head (form feed, line kind, label, fill, continuation column) is
 // decided character by character. The body is copied in runs: the text up
-// to the next stop (a TAB, an LF, a "!", the end of what is buffered) holds
-// nothing the rules change, so it goes out whole; each stop is then decided
-// by its rule.
+// to the next stop (a TAB, an LF, a "!", a CR, the end of what is buffered)
+// holds nothing the rules change, so it goes out whole; each stop is then
+// decided by its rule. A CR is no character of the text: the run stops at
+// it and get() passes over it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/file_sink.h"
 #include "convert/layout_sink.h"
 #include "convert/tab_stop.h"
 #include "textio/byte_scan.h"

@@ -70,7 +70,8 @@ class TextInput {
   // return next, cut at the first SUB, but with its CRs still in: a caller
   // that takes a run from here stops at each CR and leaves it to get(),
   // which passes over it. Empty does not mean the end of the text: get()
-  // reads on.
+  // reads on. Every position in the span has BUFFER_SLACK readable bytes
+  // after it, whatever they hold past end().
   const char8_t* next() const { return next_; }
   const char8_t* end() const { return end_; }
 
@@ -79,9 +80,6 @@ class TextInput {
   // came before a refill, when the byte is left over from earlier. A caller
   // that finds it equal to the character it holds may copy it from here.
   const char8_t* previous() const { return next_ - 1; }
-
-  // Every position in [next(), end()) has BUFFER_SLACK readable bytes after
-  // it, whatever they hold past end().
 
   // Takes the buffered characters before `p`, which lies in [next(), end()].
   void skip_to(const char8_t* p) { next_ = buffer_ + (p - buffer_); }
