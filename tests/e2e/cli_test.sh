@@ -217,6 +217,21 @@ case_same_file_pipe() {
   expect_message "tab2fixed: '/dev/stdin' and '/dev/stdin' are the same file"
 }
 
+# A block device named twice would be overwritten from its first byte.
+case_same_file_block_device() {
+  command -v losetup >/dev/null || { echo "losetup is not installed: skipped"; exit 0; }
+  make_source image
+  head -c 65536 /dev/zero >>image
+  device=$(losetup -f --show image 2>/dev/null) || { echo "no loop device can be set up here: skipped"; exit 0; }
+  cp image original
+  timeout 10 "$prog" "$device" "$device" 2>err
+  status=$?
+  losetup -d "$device"
+  expect_status 255
+  expect_message "tab2fixed: '$device' and '$device' are the same file"
+  cmp -s image original || fail "the device was written"
+}
+
 # Standard output that is the input file itself, by redirection.
 case_same_file_by_standard_output() {
   make_source in.f
