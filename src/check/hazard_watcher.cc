@@ -58,7 +58,8 @@ void HazardWatcher::place(int c, std::int64_t width, Treatment treatment) {
   if (written && column == 1) column_1_ = c;
   if (written && column == CONTINUATION_COLUMN) column_6_ = c;
   if (written && c == '\t') {
-    report(Hazard::tab_in_output, "a TAB is written to output column " + std::to_string(column) + ": the output is not free of TABs");
+    report(Hazard::tab_in_output,
+           "a TAB is written to output column " + std::to_string(column) + ": the output is not free of TABs");
   }
   output_column_ += width;
   if (column > CONTINUATION_COLUMN || output_column_ > CONTINUATION_COLUMN) decide_line_kind();
@@ -73,22 +74,24 @@ void HazardWatcher::check_statement_character(int c, std::int64_t width, Treatme
   const bool in_text = region == Region::character || region == Region::hollerith;
   const char* blank = c == '\t' ? "TAB" : "SPACE";
   if (in_text && treatment == Treatment::dropped && after_mark_) {
-    report(Hazard::blank_dropped_in_text, std::string("the ") + blank + " after the continuation mark is dropped from " + constant_kind(region));
+    report(Hazard::blank_dropped_in_text,
+           std::string("the ") + blank + " after the continuation mark is dropped from " + constant_kind(region));
   } else if (in_text && c == '\t' && treatment == Treatment::dropped) {
-    report(Hazard::tab_in_text, std::string("a TAB inside ") + constant_kind(region) + " ends the label field and is replaced by one SPACE");
+    report(Hazard::tab_in_text, std::string("a TAB inside ") + constant_kind(region) +
+                                    " ends the label field and is replaced by one SPACE");
   } else if (in_text && treatment == Treatment::expanded) {
-    report(Hazard::tab_in_text, std::string("a TAB inside ") + constant_kind(region) + " becomes " + spaces(width) + " in output " +
-               columns(column, width));
+    report(Hazard::tab_in_text, std::string("a TAB inside ") + constant_kind(region) + " becomes " + spaces(width) +
+                                    " in output " + columns(column, width));
   } else if (in_text && treatment == Treatment::aligned && (c == '\t' || width != 1)) {
-    report(Hazard::bang_blank_in_text, std::string("the ") + blank + " before '!' inside " + constant_kind(region) + " becomes " + spaces(width) +
-               ", as if it began a comment");
+    report(Hazard::bang_blank_in_text, std::string("the ") + blank + " before '!' inside " + constant_kind(region) +
+                                           " becomes " + spaces(width) + ", as if it began a comment");
   }
   const bool written = treatment == Treatment::copied || treatment == Treatment::marked;
   if (!reported_past_72_ && written && column > LAST_STATEMENT_COLUMN && region != Region::comment &&
       (in_text || !is_blank(c))) {
     reported_past_72_ = true;
     report(Hazard::past_column_72, "statement text reaches output column " + std::to_string(column) +
-               ", past column 72, where fixed-form compilers stop reading the line");
+                                       ", past column 72, where fixed-form compilers stop reading the line");
   }
 }
 
@@ -97,14 +100,16 @@ void HazardWatcher::check_mark(int c) {
   // compiler may still skip the line by its first character.
   if (column_1_ != 0 && marks_comment_line(column_1_)) return;
   if (c == '0') {
-    report(Hazard::zero_mark, "'0' after the label's TAB lands in column 6, which makes an initial line; compilers that read tab "
-           "form reject it");
+    report(Hazard::zero_mark,
+           "'0' after the label's TAB lands in column 6, which makes an initial line; "
+           "compilers that read tab form reject it");
   } else if (!is_digit(c) && !is_blank(c)) {
     // A blank in column 6 still makes an initial line, as tab form reads it;
     // a TAB there is reported as a TAB in the output.
     std::string shown = std::string("'") + static_cast<char>(c) + "'";
-    report(Hazard::letter_mark, shown + " followed by a TAB lands in column 6 as a continuation mark; compilers that read tab form "
-                   "read a new statement here");
+    report(Hazard::letter_mark, shown +
+                                    " followed by a TAB lands in column 6 as a continuation mark; "
+                                    "compilers that read tab form read a new statement here");
   }
 }
 
