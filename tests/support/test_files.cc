@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace tab2fixed::testing {
 
@@ -47,6 +48,11 @@ std::string visible(std::string_view text) {
     }
   }
   return bytes;
+}
+
+bool full_device_present() {
+  struct stat status;
+  return stat("/dev/full", &status) == 0 && S_ISCHR(status.st_mode);
 }
 
 std::string dos(std::string_view text) {

@@ -31,6 +31,10 @@ std::string read_file(const std::string& path);
 // "·" a SPACE; everything else stands for itself.
 std::string visible(std::string_view text);
 
+// True when /dev/full is the character device that refuses every write;
+// some containers lack it, and writing a missing one makes a regular file.
+bool full_device_present();
+
 // Stores every LF as CR LF, as a DOS text file holds it.
 std::string dos(std::string_view text);
 

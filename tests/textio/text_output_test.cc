@@ -12,6 +12,7 @@
 namespace tab2fixed {
 namespace {
 
+using testing::full_device_present;
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
@@ -107,6 +108,7 @@ TEST(TextOutput, RefusesTheInputFileAndLeavesItWhole) {
 }
 
 TEST(TextOutput, FullDeviceFailsAtClose) {
+  if (!full_device_present()) GTEST_SKIP() << "/dev/full is not a character device here";
   TextOutput out = create_output("/dev/full");
   ASSERT_TRUE(out.is_open());
   out.put('A');
@@ -127,6 +129,7 @@ TEST(TextOutput, SpacesAndRunsLongerThanTheBuffer) {
 }
 
 TEST(TextOutput, FullDeviceStopsStoringOnceAWriteFailed) {
+  if (!full_device_present()) GTEST_SKIP() << "/dev/full is not a character device here";
   TextOutput out = create_output("/dev/full");
   int last = 0;
   for (std::size_t i = 0; i < 4 * TEXT_BUFFER_SIZE && last != -1; ++i) last = out.put('A');
