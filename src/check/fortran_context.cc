@@ -1,10 +1,10 @@
 #include "check/fortran_context.h"
 
+#include "textio/characters.h"
+
 namespace tab2fixed {
 namespace {
 
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 // A digit after one of these continues a name or a number, so it cannot
 // begin the count of a Hollerith constant.

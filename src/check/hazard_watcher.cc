@@ -2,14 +2,13 @@
 
 #include <string>
 
+#include "convert/converter.h"
+
 namespace tab2fixed {
 namespace {
 
-constexpr std::int64_t CONTINUATION_COLUMN = 6;
+using conversion::CONTINUATION_COLUMN;
 constexpr std::int64_t LAST_STATEMENT_COLUMN = 72;
-
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // Lines that fixed-form compilers skip, by their first character; D and d
 // are debugging lines, skipped unless asked for.

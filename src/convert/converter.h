@@ -56,8 +56,6 @@ inline constexpr std::int64_t MARK_SPACE_SHIFT = 1;
 
 inline constexpr char8_t TAB_BYTE = TAB, LF_BYTE = LF, CR_BYTE = CR;
 
-inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
 // Comment lines and empty lines have no label field and no continuation
 // column; every other first character is a label character.
 inline bool starts_unlabelled_line(int c) { return c == 'C' || c == 'c' || c == '!' || c == LF; }
