@@ -33,7 +33,6 @@ constexpr const char HELP[] =
     "  bang-blank-in-text     a blank before '!' inside a constant changed\n"
     "  letter-mark            a non-digit after the label's TAB made a continuation mark\n"
     "  zero-mark              a 0 after the label's TAB put in column 6\n"
-    "  tab-in-output          a TAB left in the output\n"
     "\n"
     "Exit status: 0 when nothing was found, 1 when something was, 2 when a\n"
     "file could not be read. See tab2fixed-check(1).\n";

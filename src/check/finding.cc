@@ -10,7 +10,6 @@ std::string_view hazard_name(Hazard hazard) {
     case Hazard::bang_blank_in_text: return "bang-blank-in-text";
     case Hazard::letter_mark: return "letter-mark";
     case Hazard::zero_mark: return "zero-mark";
-    case Hazard::tab_in_output: return "tab-in-output";
   }
   return "unknown";
 }

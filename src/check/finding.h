@@ -14,7 +14,6 @@ enum class Hazard {
   bang_blank_in_text,     // a blank before "!" inside a constant changed by the comment rules
   letter_mark,            // a non-digit after the label's TAB made a continuation mark
   zero_mark,              // a 0 after the label's TAB put in column 6
-  tab_in_output,          // a TAB written to the output
 };
 
 // The short name of `hazard`, as findings show it: "past-column-72" and so on.

@@ -33,33 +33,34 @@ std::string spaces(std::int64_t width) {
 
 void HazardWatcher::page() { ++input_column_; }
 
-void HazardWatcher::copy_run(const char8_t* run, std::size_t count) {
+void HazardWatcher::copy_run(const char8_t* run, std::size_t count, std::int64_t) {
   for (std::size_t i = 0; i < count; ++i) place(run[i], 1, Treatment::copied);
 }
 
-void HazardWatcher::fill(std::int64_t width) {
+void HazardWatcher::fill(std::int64_t, std::int64_t width) {
   if (output_column_ <= CONTINUATION_COLUMN && output_column_ + width > CONTINUATION_COLUMN) column_6_ = ' ';
   output_column_ += width;
   after_mark_ = false;
   if (output_column_ > CONTINUATION_COLUMN) decide_line_kind();
 }
 
-void HazardWatcher::mark(int c) {
+void HazardWatcher::mark(int c, int written, std::int64_t column) {
+  if (c == END_OF_INPUT) {
+    fill(column, 1);
+    return;
+  }
   const bool in_column_6 = output_column_ == CONTINUATION_COLUMN;
-  place(c, 1, Treatment::marked);
-  if (in_column_6) check_mark(c);
+  place(written, 1, Treatment::marked);
+  if (in_column_6) check_mark(written);
 }
 
 void HazardWatcher::place(int c, std::int64_t width, Treatment treatment) {
   ++input_column_;
+  if (directive_) return;
   const std::int64_t column = output_column_;
   const bool written = treatment == Treatment::copied || treatment == Treatment::marked;
   if (written && column == 1) column_1_ = c;
   if (written && column == CONTINUATION_COLUMN) column_6_ = c;
-  if (written && c == '\t') {
-    report(Hazard::tab_in_output,
-           "a TAB is written to output column " + std::to_string(column) + ": the output is not free of TABs");
-  }
   output_column_ += width;
   if (column > CONTINUATION_COLUMN || output_column_ > CONTINUATION_COLUMN) decide_line_kind();
   if (column > CONTINUATION_COLUMN && kind_ != LineKind::comment) {
@@ -126,6 +127,13 @@ void HazardWatcher::decide_line_kind() {
 }
 
 void HazardWatcher::end_line() {
+  if (directive_) {
+    // A preprocessor line is no line of the statement around it.
+    ++line_;
+    input_column_ = 0;
+    directive_ = false;
+    return;
+  }
   // A line that ends before column 7 holds no statement text; one that
   // holds no text at all is blank and leaves the context as it was.
   if (!kind_known_ && column_1_ != 0) decide_line_kind();
@@ -139,6 +147,7 @@ void HazardWatcher::end_line() {
   kind_ = LineKind::initial;
   after_mark_ = false;
   reported_past_72_ = false;
+  directive_ = false;
 }
 
 void HazardWatcher::finish() {

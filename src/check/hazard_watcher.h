@@ -19,13 +19,14 @@ class HazardWatcher {
 
   // The calls of a LayoutSink.
   void page();
-  void copy(int c) { place(c, 1, Treatment::copied); }
-  void copy_run(const char8_t* run, std::size_t count);
-  void fill(std::int64_t width);
-  void mark(int c);
-  void drop(int c) { place(c, 0, Treatment::dropped); }
-  void expand_tab(std::int64_t width) { place('\t', width, Treatment::expanded); }
-  void align_bang(int c, std::int64_t width) { place(c, width, Treatment::aligned); }
+  void directive() { directive_ = true; }
+  void copy(int c, std::int64_t) { place(c, 1, Treatment::copied); }
+  void copy_run(const char8_t* run, std::size_t count, std::int64_t column);
+  void fill(std::int64_t column, std::int64_t width);
+  void mark(int c, int written, std::int64_t column);
+  void drop(int c, std::int64_t) { place(c, 0, Treatment::dropped); }
+  void expand_tab(std::int64_t, std::int64_t width) { place('\t', width, Treatment::expanded); }
+  void align_bang(int c, std::int64_t, std::int64_t width) { place(c, width, Treatment::aligned); }
   void end_line();
 
   // Ends a last line that has no LF.
@@ -56,6 +57,7 @@ class HazardWatcher {
   LineKind kind_ = LineKind::initial;
   bool after_mark_ = false;         // the latest call wrote a continuation mark
   bool reported_past_72_ = false;
+  bool directive_ = false;          // a preprocessor line, never Fortran
 };
 
 }  // namespace tab2fixed

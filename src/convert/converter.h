@@ -70,11 +70,11 @@ template <LayoutSink Sink>
   if (*in.previous() == s.ch) {
     run = in.previous();
   } else {
-    sink.copy(s.ch);
+    sink.copy(s.ch, s.column);
     ++s.column;
   }
   std::size_t count = static_cast<std::size_t>(stop - run);
-  sink.copy_run(run, count);
+  sink.copy_run(run, count, s.column);
   s.column += static_cast<std::int64_t>(count);
   in.skip_to(stop);
   s.ch = in.get();
@@ -105,7 +105,7 @@ void copy_body_run(ConverterState& s, TextInput& in, Sink& sink) {
 template <LayoutSink Sink>
 int copy_label_field(ConverterState& s, TextInput& in, Sink& sink) {
   while (s.ch != TAB && s.ch != LF && s.ch != END_OF_INPUT) copy_label_run(s, in, sink);
-  if (s.ch == TAB) sink.drop(TAB);
+  if (s.ch == TAB) sink.drop(TAB, s.column);
   return s.ch;
 }
 
@@ -114,7 +114,7 @@ int copy_label_field(ConverterState& s, TextInput& in, Sink& sink) {
 template <LayoutSink Sink>
 void write_statement_head(ConverterState& s, TextInput& in, Sink& sink) {
   if (s.column < CONTINUATION_COLUMN) {
-    sink.fill(CONTINUATION_COLUMN - s.column);
+    sink.fill(s.column, CONTINUATION_COLUMN - s.column);
     s.column = CONTINUATION_COLUMN;
   }
   s.tab_shift = HEAD_TAB_SHIFT;
@@ -125,20 +125,32 @@ void write_statement_head(ConverterState& s, TextInput& in, Sink& sink) {
   // digit   SPACE           ch         what follows ahead        3
   // digit   anything else   ch         ahead                     2
   // other   anything        SPACE      ch (ahead handed back)    2
-  // An LF is never a mark: it ends a line whose body is empty.
+  // An LF is never a mark: it ends a line whose body is empty. A TAB taken
+  // as the mark is written as a SPACE: column 6 then holds a blank, and
+  // the line is an initial line for every reader, as tab form meant it.
   if (s.ch != LF && (s.ahead == TAB || (s.ahead == SPACE && is_digit(s.ch)))) {
-    sink.mark(s.ch);
-    sink.drop(s.ahead);
+    sink.mark(s.ch, s.ch == TAB ? SPACE : s.ch, s.column);
+    sink.drop(s.ahead, s.column + 1);
     s.tab_shift += s.ahead == TAB ? MARK_TAB_SHIFT : MARK_SPACE_SHIFT;
     s.ch = in.get();
   } else if (is_digit(s.ch)) {
-    sink.mark(s.ch);
+    sink.mark(s.ch, s.ch, s.column);
     s.ch = s.ahead;
   } else {
-    sink.fill(1);
+    sink.mark(END_OF_INPUT, SPACE, s.column);
     in.unget(s.ahead);
   }
   ++s.column;
+}
+
+// Copies a preprocessor line as it stands, TABs included, up to its LF;
+// leaves that LF or END_OF_INPUT in s.ch.
+template <LayoutSink Sink>
+void copy_directive(ConverterState& s, TextInput& in, Sink& sink) {
+  sink.directive();
+  while (s.ch != LF && s.ch != END_OF_INPUT) {
+    write_run(s, in, sink, find_first_of(in.next(), in.end(), LF_BYTE, CR_BYTE));
+  }
 }
 
 // Writes the body up to the LF or the end of the input that ends it,
@@ -176,11 +188,11 @@ void convert_body(ConverterState& s, TextInput& in, Sink& sink) {
       width = s.tab_stop - s.column;
     }
     if (lined_up) {
-      sink.align_bang(blank, width);
+      sink.align_bang(blank, s.column, width);
     } else if (s.ch == TAB) {
-      sink.expand_tab(width);
+      sink.expand_tab(s.column, width);
     } else {
-      sink.copy(SPACE);
+      sink.copy(SPACE, s.column);
     }
     s.column += width;
     // The lookahead is the next character: it is kept, not handed back and
@@ -206,12 +218,17 @@ void convert_tab_form(TextInput& in, Sink& sink) {
       sink.page();
       s.ch = in.get();
     }
-    // A label field that ends at an LF or at the end of the input leaves no
-    // head to write, and convert_body() then finds its body empty.
-    if (!starts_unlabelled_line(s.ch) && copy_label_field(s, in, sink) == TAB) {
-      write_statement_head(s, in, sink);
+    // A preprocessor line is never Fortran. A label field that ends at an
+    // LF or at the end of the input leaves no head to write, and
+    // convert_body() then finds its body empty.
+    if (s.ch == '#') {
+      copy_directive(s, in, sink);
+    } else {
+      if (!starts_unlabelled_line(s.ch) && copy_label_field(s, in, sink) == TAB) {
+        write_statement_head(s, in, sink);
+      }
+      convert_body(s, in, sink);
     }
-    convert_body(s, in, sink);
     if (s.ch == END_OF_INPUT) return;
     sink.end_line();
   }

@@ -16,13 +16,14 @@ class FileSink {
   explicit FileSink(TextOutput& out) : out_(out) {}
 
   void page() { out_.put(FF); }
-  void copy(int c) { out_.put(c); }
-  void copy_run(const char8_t* run, std::size_t count) { out_.write_buffered(run, count); }
-  void fill(std::int64_t width) { spaces(width); }
-  void mark(int c) { out_.put(c); }
-  void drop(int) {}
-  void expand_tab(std::int64_t width) { spaces(width); }
-  void align_bang(int, std::int64_t width) { spaces(width); }
+  void directive() {}
+  void copy(int c, std::int64_t) { out_.put(c); }
+  void copy_run(const char8_t* run, std::size_t count, std::int64_t) { out_.write_buffered(run, count); }
+  void fill(std::int64_t, std::int64_t width) { spaces(width); }
+  void mark(int, int written, std::int64_t) { out_.put(written); }
+  void drop(int, std::int64_t) {}
+  void expand_tab(std::int64_t, std::int64_t width) { spaces(width); }
+  void align_bang(int, std::int64_t, std::int64_t width) { spaces(width); }
   void end_line() { out_.put(LF); }
 
  private:

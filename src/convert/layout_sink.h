@@ -1,8 +1,12 @@
 // What the converter tells the writer it is generic over: every input
 // character of a line (CRs aside) reaches the sink exactly once, in input
 // order, through one of these calls, and so do the SPACEs that stand for no
-// input character. A sink that writes the file turns them into bytes; one
-// that watches the conversion learns where each input character landed.
+// input character. Each call says where its output lands (`column`, the
+// output column of its first character, as the converter counts it) and
+// what became of the input: copied, marked, dropped, expanded or lined up.
+// A sink that writes the file turns the calls into bytes and ignores the
+// columns; one that watches the conversion reports from them and never
+// works a rule out again.
 #pragma once
 
 #include <concepts>
@@ -12,26 +16,36 @@
 namespace tab2fixed {
 
 template <class Sink>
-concept LayoutSink = requires(Sink sink, const char8_t* run, std::size_t count, std::int64_t width, int c) {
+concept LayoutSink = requires(Sink sink, const char8_t* run, std::size_t count, std::int64_t column,
+                              std::int64_t width, int c) {
   // The form feed that starts a line, written; it takes no column.
   sink.page();
-  // An input character written as it stands (never an LF).
-  sink.copy(c);
-  // `count` input characters at `run`, written as they stand; no LF among them.
-  sink.copy_run(run, count);
-  // `width` SPACEs that stand for no input character: the fill of a short
-  // label, or the SPACE of a continuation column without a mark.
-  sink.fill(width);
-  // The input character `c` written to the continuation column as its mark.
-  sink.mark(c);
-  // The input character `c` read and not written: the TAB that ends the
-  // label field, or the TAB or SPACE that follows a continuation mark.
-  sink.drop(c);
-  // An input TAB expanded to `width` SPACEs, up to the next tab stop.
-  sink.expand_tab(width);
-  // The input blank `c` (SPACE or TAB) right before a "!", written as `width`
-  // SPACEs by the rules that line up comments.
-  sink.align_bang(c, width);
+  // The line that starts here is a preprocessor line ("#" first): its
+  // characters follow as copies, TABs included, and are never Fortran.
+  sink.directive();
+  // An input character written as it stands at `column` (never an LF).
+  sink.copy(c, column);
+  // `count` input characters at `run`, written as they stand from `column`;
+  // no LF among them. `run` lies in a TextInput's buffer, so the BUFFER_SLACK
+  // bytes past its end may be read (their values are of no meaning).
+  sink.copy_run(run, count, column);
+  // `width` SPACEs from `column` that stand for no input character: the
+  // fill of a short label.
+  sink.fill(column, width);
+  // The continuation column at `column`: `c` is the input character taken
+  // as its mark (END_OF_INPUT when there is none, and a SPACE is written),
+  // `written` the character put there: c itself, or a SPACE for a TAB.
+  sink.mark(c, c, column);
+  // The input character `c` read and not written, where the next output
+  // character goes to `column`: the TAB that ends the label field, or the
+  // TAB or SPACE that follows a continuation mark.
+  sink.drop(c, column);
+  // An input TAB expanded to `width` SPACEs from `column`, up to the next
+  // tab stop.
+  sink.expand_tab(column, width);
+  // The input blank `c` (SPACE or TAB) right before a "!", written as
+  // `width` SPACEs from `column` by the rules that line up comments.
+  sink.align_bang(c, column, width);
   // The input LF that ends the line, written as the line end.
   sink.end_line();
 };

@@ -113,12 +113,24 @@ TEST(HazardWatcher, Marks) {
   });
 }
 
-TEST(HazardWatcher, TabInOutput) {
+// A TAB as the mark is written as a SPACE: the line is an initial line for
+// every reader, and nothing is left to report.
+TEST(HazardWatcher, TabAsTheMarkIsNoFinding) {
   expect_findings({
-      {"label_tab_tab_tab", "10⇥⇥⇥X\n", {"1:4 tab-in-output"}},
-      {"six_character_label", "·····&⇥⇥⇥X\n", {"1:8 tab-in-output"}},
-      {"on_a_comment_line_too", "*⇥⇥⇥X\n", {"1:3 tab-in-output"}},
-      {"two_tabs", "10⇥⇥X\n", {}},
+      {"label_tab_tab_tab", "10⇥⇥⇥X\n", {}},
+      {"six_character_label", "·····&⇥⇥⇥X\n", {}},
+      {"on_a_comment_line_too", "*⇥⇥⇥X\n", {}},
+      {"nested_block", "⇥IF·(X)·THEN\n⇥⇥⇥K·=·K·+·1\n⇥END·IF\n", {}},
+  });
+}
+
+// A preprocessor line is never Fortran and no line of a statement.
+TEST(HazardWatcher, PreprocessorLines) {
+  expect_findings({
+      {"tab_in_quotes", "#define⇥S⇥'A⇥B'\n", {}},
+      {"long", "#define·X·" + std::string(80, 'A') + "\n", {}},
+      {"between_a_line_and_its_continuation", "⇥S·=·'AB\n#endif\n⇥1·CD'\n", {"3:3 blank-dropped-in-text"}},
+      {"after_a_form_feed", "\f#if⇥'A⇥B'\n", {}},
   });
 }
 

@@ -56,11 +56,44 @@ TEST(ConvertTabForm, StatementHeads) {
       {"letter_then_tab_then_comment", "⇥X⇥!a\n", "·····X!a\n"},
       {"letter_then_tab_at_line_end", "⇥X⇥Y\n", "·····XY\n"},
       {"space_then_tab", "⇥·⇥X⇥Y\n", "······X·················Y\n"},
-      // The only way a TAB reaches the output: as the mark in column 6.
-      {"tab_then_tab", "10⇥⇥⇥X\n", "10···⇥X\n"},
+      {"spaces_are_no_mark_either", "⇥·X\n", "·······X\n"},
       {"spaces_are_no_mark", "⇥··X\n", "········X\n"},
       // A high byte is no digit, so the SPACE after it stays.
       {"high_byte_is_no_digit", "⇥\xB9·X\n", "······\xB9·X\n"},
+  };
+  expect_conversions(std::begin(cases), std::end(cases));
+}
+
+// A TAB followed by a TAB after the label's TAB is the continuation mark,
+// written as a SPACE: the second TAB is dropped and the first body TAB
+// still takes the shift of 10, so every column stays where the mark rule
+// puts it, and no TAB reaches the output.
+TEST(ConvertTabForm, TabAsTheMarkIsWrittenAsASpace) {
+  const Case cases[] = {
+      {"with_a_label", "10⇥⇥⇥X\n", "10····X\n"},
+      {"without_a_label", "⇥⇥⇥K·=·K·+·1\n", "······K·=·K·+·1\n"},
+      {"five_digit_label", "12345⇥⇥⇥X\n", "12345·X\n"},
+      {"six_character_label", "·····&⇥⇥⇥⇥N\n", "·····&··················N\n"},
+      {"body_tab_takes_the_shift", "⇥⇥⇥X⇥Y\n", "······X·················Y\n"},
+      {"four_tabs", "⇥⇥⇥⇥X\n", "························X\n"},
+      {"at_the_end_of_the_input", "10⇥⇥⇥", "10····"},
+      {"tab_then_letter_is_no_mark", "⇥⇥X\n", "················X\n"},
+  };
+  expect_conversions(std::begin(cases), std::end(cases));
+}
+
+// A line whose first character is "#" is a preprocessor line: it passes as
+// it stands, TABs included, and ends at its LF like any line.
+TEST(ConvertTabForm, PreprocessorLinesPassAsTheyStand) {
+  const Case cases[] = {
+      {"alone", "#define⇥N⇥3\n", "#define⇥N⇥3\n"},
+      {"after_a_form_feed", "\f#ifdef⇥DEBUG\n", "\f#ifdef⇥DEBUG\n"},
+      {"bang_rules_do_not_apply", "#if·X·!\n", "#if·X·!\n"},
+      {"between_a_line_and_its_continuation", "⇥X·=·1·+\n#endif\n⇥1⇥2\n", "······X·=·1·+\n#endif\n·····12\n"},
+      {"last_line_without_lf", "⇥X\n#endif⇥", "······X\n#endif⇥"},
+      {"hash_after_a_label_is_text", "1#⇥X\n", "1#····X\n"},
+      {"hash_in_a_body", "⇥#X⇥Y\n", "······#X········Y\n"},
+      {"second_form_feed_makes_a_label", "\f\f#⇥X\n", "\f\f#····X\n"},
   };
   expect_conversions(std::begin(cases), std::end(cases));
 }

@@ -52,6 +52,20 @@ std::string without_blanks(std::string_view bytes) {
   return kept;
 }
 
+// True when a line of `output` other than a preprocessor line ("#" first,
+// after one form feed at most) holds a TAB.
+bool tab_outside_directives(std::string_view output) {
+  for (std::size_t start = 0; start < output.size();) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string_view::npos) end = output.size();
+    std::string_view line = output.substr(start, end - start);
+    if (line.starts_with('\f')) line.remove_prefix(1);
+    if (!line.starts_with('#') && line.find('\t') != std::string_view::npos) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string convert_in_memory(std::string_view input) {
@@ -76,6 +90,7 @@ std::string property_violation(std::string_view input) {
   if (std::count(output.begin(), output.end(), '\n') != std::count(text.begin(), text.end(), '\n')) {
     return "the number of line ends changed";
   }
+  if (tab_outside_directives(output)) return "a TAB was written outside a preprocessor line";
   if (convert_in_memory(input) != output) return "a second run gave other bytes";
   if (reference_convert(input) != output) return "the output differs from the per-character reference";
   return "";

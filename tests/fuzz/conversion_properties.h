@@ -13,8 +13,9 @@ std::string convert_in_memory(std::string_view input);
 
 // Converts `input` twice and returns what is wrong with the result, or an
 // empty string when all holds: every byte but SPACE, TAB and CR survives in
-// order; every line end is CR LF, one per LF of the input's text; both runs
-// give the same bytes, and the same as the per-character reference.
+// order; every line end is CR LF, one per LF of the input's text; no TAB
+// stands outside a preprocessor line; both runs give the same bytes, and the
+// same as the per-character reference.
 std::string property_violation(std::string_view input);
 
 }  // namespace tab2fixed::testing

@@ -13,9 +13,10 @@ namespace tab2fixed::testing {
 namespace {
 
 // Random inputs made mostly of the characters the conversion decides on,
-// so that labels, marks, comments, "!" and DOS line ends meet often.
+// so that labels, marks, comments, "!", preprocessor lines and DOS line
+// ends meet often.
 std::string random_input(std::mt19937& random) {
-  static constexpr std::string_view ALPHABET = "\t\t\t    \n\n\r\r!!CcX=01239\f\x1A\xFF\x80*";
+  static constexpr std::string_view ALPHABET = "\t\t\t    \n\n\r\r!!CcX=01239\f\x1A\xFF\x80*#";
   std::uniform_int_distribution<std::size_t> length(0, random() % 8 == 0 ? 2000 : 120);
   std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
   std::uniform_int_distribution<int> any_byte(0, 255);
@@ -54,7 +55,8 @@ TEST(ConversionProperties, HoldOnTheCorpusAndTheRegressions) {
 // the rules look at, placed at every offset around the first buffer edge
 // of a file of ordinary statement lines.
 TEST(ConversionProperties, HoldWithEveryStopAtTheBufferEdge) {
-  const std::string_view specials[] = {"\t", "\n", "!", " ", "\r", "\x1A", "\f", " !", "\t!", "\r\n", "\t\t", "1 ", "\t1\t"};
+  const std::string_view specials[] = {"\t",   "\n",   "!",    " ",  "\r",     "\x1A",  "\f",      " !",
+                                       "\t!",  "\r\n", "\t\t", "1 ", "\t1\t", "\n#\t", "\n\t\t\t"};
   std::string lines;
   while (lines.size() < TEXT_BUFFER_SIZE + 48) lines += "10\tX = Y + 1 ! note\r\n\tA(I)\t= B\r\n";
   const std::size_t edge = TEXT_BUFFER_SIZE;

@@ -48,7 +48,13 @@ std::string reference_convert(std::string_view bytes) {
       put(ch);
       ch = in.get();
     }
-    if (ch != 'C' && ch != 'c' && ch != '!' && ch != '\n') {
+    if (ch == '#') {
+      // A preprocessor line goes out as it stands, TABs and all.
+      while (ch != '\n' && ch != END) {
+        put(ch);
+        ch = in.get();
+      }
+    } else if (ch != 'C' && ch != 'c' && ch != '!' && ch != '\n') {
       while (ch != '\t' && ch != '\n' && ch != END) {
         put(ch);
         ch = in.get();
@@ -63,7 +69,7 @@ std::string reference_convert(std::string_view bytes) {
         ch = in.get();
         int ahead = in.get();
         if (ch != '\n' && (ahead == '\t' || (ahead == ' ' && digit(ch)))) {
-          put(ch);
+          put(ch == '\t' ? ' ' : ch);
           ch = in.get();
           tab_shift += ahead == '\t' ? 8 : 1;
         } else if (digit(ch)) {
