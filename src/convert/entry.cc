@@ -11,8 +11,38 @@
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 
+#ifndef TAB2FIXED_VERSION
+#define TAB2FIXED_VERSION "unknown"
+#endif
+
 namespace tab2fixed {
 namespace {
+
+constexpr const char USAGE[] = "usage: tab2fixed INPUT OUTPUT\n";
+
+constexpr const char HELP[] =
+    "usage: tab2fixed INPUT OUTPUT\n"
+    "       tab2fixed --help | --version\n"
+    "\n"
+    "Rewrites the tab-form Fortran source in the DOS text file INPUT into\n"
+    "fixed columns in OUTPUT: label in columns 1-5, continuation mark in\n"
+    "column 6, statement from column 7, TABs expanded on 8-column stops,\n"
+    "'!' comments lined up, CR LF line ends. A TAB taken as the continuation\n"
+    "mark is written as a SPACE; a line that begins with '#' is a\n"
+    "preprocessor line and passes as it stands. Two arguments are always\n"
+    "two paths: 'tab2fixed --help out' converts a file named --help.\n"
+    "\n"
+    "Exit status: 0 when OUTPUT was written, 255 on any failure, with one\n"
+    "line on standard error. See tab2fixed(1) and tab2fixed-check(1).\n";
+
+// Prints `text` on standard output; returns 0, or FAILURE_STATUS when it
+// cannot be written.
+int print(const char* text) {
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "tab2fixed: cannot write standard output: %s\n", std::strerror(errno));
+  return FAILURE_STATUS;
+}
 
 void report(const char* what, const char* path, int error) {
   char shown[SHOWN_PATH_SIZE];
@@ -46,7 +76,13 @@ int run(int argc, const char* const* argv) {
     report("cannot open", "/dev/null", errno);
     return FAILURE_STATUS;
   }
-  if (argc != 3) return 0;
+  // Two arguments are always two paths, whatever they look like.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return print(HELP);
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return print("tab2fixed " TAB2FIXED_VERSION "\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "%sTry 'tab2fixed --help' for more information.\n", USAGE);
+    return FAILURE_STATUS;
+  }
   const char* input_path = argv[1];
   const char* output_path = argv[2];
 

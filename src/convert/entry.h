@@ -13,8 +13,9 @@ int hold_standard_descriptors();
 
 // Converts the file named by argv[1] into the file named by argv[2] and
 // returns the exit status: 0, or FAILURE_STATUS after printing one line per
-// failure on standard error. Any other argument count does nothing and
-// returns 0.
+// failure on standard error. A lone --help or --version prints the help
+// text or the version and returns 0; any other argument count prints the
+// usage line on standard error, touches no file and returns FAILURE_STATUS.
 int run(int argc, const char* const* argv);
 
 }  // namespace tab2fixed

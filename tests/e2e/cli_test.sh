@@ -51,27 +51,42 @@ case_example_matches_golden_file() {
   cmp out.f "$source_dir/tests/e2e/expected/primes.f" || fail "output differs from the golden file"
 }
 
-case_no_arguments() {
-  run
-  expect_status 0
-  expect_silence
-  [ -z "$(ls)" ] || [ "$(ls)" = err ] || fail "files were created: $(ls)"
+# A wrong argument count is a usage error: one usage line and a hint on
+# standard error, status 255, and no file created or touched.
+expect_usage_error() {
+  local before
+  before=$(ls -l --time-style=full-iso --ignore=err)
+  run "$@"
+  expect_status 255
+  expect_message "$(printf "usage: tab2fixed INPUT OUTPUT\nTry 'tab2fixed --help' for more information.")"
+  [ "$(ls -l --time-style=full-iso --ignore=err)" = "$before" ] || fail "files changed: $(ls)"
 }
 
-case_one_argument() {
-  make_source in.f
-  run in.f
+case_no_arguments() { expect_usage_error; }
+case_one_argument() { make_source in.f; expect_usage_error in.f; }
+case_three_arguments() { make_source in.f; expect_usage_error in.f out.f extra.f; }
+case_help_with_a_path_is_usage_error() { expect_usage_error --help --version extra; }
+
+case_help_and_version() {
+  "$prog" --help >out 2>err
+  status=$?
   expect_status 0
   expect_silence
-  [ "$(ls)" = "$(printf 'err\nin.f')" ] || fail "files were created: $(ls)"
+  grep -q '^usage: tab2fixed INPUT OUTPUT$' out || fail "--help prints no usage: $(cat out)"
+  "$prog" --version >out 2>err
+  status=$?
+  expect_status 0
+  grep -qE '^tab2fixed [0-9]+\.[0-9]+\.[0-9]+$' out || fail "--version printed '$(cat out)'"
+  [ "$(ls)" = "$(printf 'err\nout')" ] || fail "files were created: $(ls)"
 }
 
-case_three_arguments() {
-  make_source in.f
-  run in.f out.f extra.f
+# Two arguments are two paths: this converts a file named --help.
+case_two_arguments_are_always_paths() {
+  make_source ./--help
+  run --help out.f
   expect_status 0
   expect_silence
-  [ ! -e out.f ] && [ ! -e extra.f ] || fail "an output was created"
+  expect_bytes out.f "$converted"
 }
 
 case_converts_a_file() {
