@@ -1,10 +1,14 @@
 # tab2fixed_convert(OUT_VAR SOURCE...): one build rule per tab-form SOURCE
 # that writes its fixed-form conversion into the build tree, under
-# tab2fixed/ with the source's folders and the extension .f, and sets
-# OUT_VAR to the list of converted files, for add_library() or
-# add_executable(). A file is converted again when its source changes, and
-# removed when its conversion fails, so that no build takes a partial file
-# for an up-to-date one.
+# tab2fixed/ with the source's folders, and sets OUT_VAR to the list of
+# converted files, for add_library() or add_executable(). The output keeps
+# whether the compiler preprocesses the source: a source ending in .F,
+# .FOR, .FTN, .F77, .FPP or .fpp is written as NAME.F, any other as NAME.f.
+# A source outside this folder is placed by its path from here, each
+# leading ../ written as __/, so that sources of the same name in
+# different folders get outputs of their own. A file is converted again
+# when its source changes, and removed when its conversion fails, so that
+# no build takes a partial file for an up-to-date one.
 set(_tab2fixed_run_script "${CMAKE_CURRENT_LIST_DIR}/tab2fixedRun.cmake")
 
 function(tab2fixed_convert out_var)
@@ -12,13 +16,20 @@ function(tab2fixed_convert out_var)
   foreach(source IN LISTS ARGN)
     get_filename_component(source_path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${source_path}")
+    if(IS_ABSOLUTE "${relative}")
+      # Another drive: no relative path leads there.
+      string(REGEX REPLACE "^([A-Za-z]):" "\\1" relative "${relative}")
+      set(relative "__/${relative}")
+    endif()
     get_filename_component(folder "${relative}" DIRECTORY)
     get_filename_component(name "${relative}" NAME_WLE)
-    # A source outside this folder is placed by its name alone.
-    if(folder MATCHES "^\\.\\.")
-      set(folder "")
+    get_filename_component(suffix "${relative}" LAST_EXT)
+    string(REGEX REPLACE "(^|/)\\.\\.(/|$)" "\\1__\\2" folder "${folder}")
+    if(suffix MATCHES "^\\.(F|FOR|FTN|F77|FPP|fpp)$")
+      set(output "${CMAKE_CURRENT_BINARY_DIR}/tab2fixed/${folder}/${name}.F")
+    else()
+      set(output "${CMAKE_CURRENT_BINARY_DIR}/tab2fixed/${folder}/${name}.f")
     endif()
-    set(output "${CMAKE_CURRENT_BINARY_DIR}/tab2fixed/${folder}/${name}.f")
     add_custom_command(OUTPUT "${output}"
       COMMAND "${CMAKE_COMMAND}" "-DTAB2FIXED=$<TARGET_FILE:tab2fixed::tab2fixed>"
               "-DINPUT=${source_path}" "-DOUTPUT=${output}" -P "${_tab2fixed_run_script}"

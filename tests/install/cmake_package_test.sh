@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# find_package(tab2fixed) from an install: a tiny Fortran project of two
+# find_package(tab2fixed) from an install: a tiny Fortran project of
 # tab-form files converts them with tab2fixed_convert(), builds and runs;
-# a changed source is converted again; a failed conversion leaves no file.
+# a preprocessed source keeps its macros; two sources of the same name
+# outside the project get outputs of their own; a changed source is
+# converted again; a failed conversion leaves no file.
 # Usage: cmake_package_test.sh CMAKE BUILD_DIR
 # Exits 77 (skipped) when gfortran is not installed.
 set -u
@@ -22,16 +24,20 @@ fail() {
 
 "$cmake" --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
 
-mkdir -p "$work/project/legacy"
+mkdir -p "$work/project/legacy" "$work/shared/one" "$work/shared/two"
 cat >"$work/project/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(legacy Fortran)
 find_package(tab2fixed 1 REQUIRED)
-tab2fixed_convert(fixed_sources main.for legacy/twice.for)
+tab2fixed_convert(fixed_sources main.FOR legacy/twice.for ../shared/one/part.for ../shared/two/part.for)
 add_executable(legacy ${fixed_sources})
 CMAKE
-# A main program and a function, in tab form with DOS line ends.
-printf '\tPROGRAM MAIN\r\n\tINTEGER TWICE\r\n\tWRITE (6, 10) TWICE(21)\r\n10\tFORMAT (1X, I5)\r\n\tEND\r\n' >"$work/project/main.for"
+# A preprocessed main program with TAB-indented blocks, a function, and
+# two subroutines of the same file name in folders outside the project,
+# in tab form with DOS line ends.
+printf '#define OFFSET 0\r\n\tPROGRAM MAIN\r\n\tINTEGER TWICE, N\r\n\tN = 0\r\n\tCALL ONE(N)\r\n\tCALL TWO(N)\r\n\tIF (N .EQ. 3) THEN\r\n\t\t\tN = 0\r\n\tEND IF\r\n#ifdef OFFSET\r\n\tWRITE (6, 10) TWICE(21) + OFFSET + N\r\n#else\r\n\tWRITE (6, 10) -1\r\n#endif\r\n10\tFORMAT (1X, I5)\r\n\tEND\r\n' >"$work/project/main.FOR"
+printf '\tSUBROUTINE ONE(N)\r\n\tN = N + 1\r\n\tEND\r\n' >"$work/shared/one/part.for"
+printf '\tSUBROUTINE TWO(N)\r\n\tN = N + 2\r\n\tEND\r\n' >"$work/shared/two/part.for"
 write_twice() {
   printf '\tINTEGER FUNCTION TWICE(N)\r\n\tINTEGER N\r\n\tTWICE = N *\r\n\t1\t%s\r\n\tEND\r\n' "$1" >"$work/project/legacy/twice.for"
 }
@@ -48,6 +54,10 @@ build_and_run() {
 converted="$work/build/tab2fixed/legacy/twice.f"
 [ -f "$converted" ] || fail "no converted file at $converted"
 if grep -q "$(printf '\t')" "$converted"; then fail "the converted file holds a TAB"; fi
+[ -f "$work/build/tab2fixed/main.F" ] || fail "the preprocessed source was not converted to main.F: $(ls "$work/build/tab2fixed")"
+for part in one two; do
+  [ -f "$work/build/tab2fixed/__/shared/$part/part.f" ] || fail "no output of its own for shared/$part/part.for"
+done
 
 # The source changes: its conversion is made again.
 sleep 1
