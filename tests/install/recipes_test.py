@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The recipes of the README, each run as written, and each also in the
-manual page: a whole tree that goes on past a bad file, a make rule that
-leaves nothing half-made, an in-place conversion, LF line ends, and a build
-with gfortran.
+manual page: a tree into a separate folder that goes on past a bad file, a
+make rule that leaves nothing half-made, an in-place conversion that keeps
+modes, times and links, LF line ends, and a build with gfortran.
 
 A recipe is the fenced block after a "<!-- recipe: NAME -->" line in the
 README. It runs with the built tab2fixed first on PATH, in a folder made for
@@ -52,7 +52,7 @@ def main():
     env = dict(os.environ, PATH=program_dir + os.pathsep + os.environ["PATH"])
     tab2fixed = os.path.join(program_dir, "tab2fixed")
     found = recipes(readme)
-    wanted = {"whole-tree", "make-rule", "in-place", "lf-line-ends", "gfortran"}
+    wanted = {"separate-tree", "make-rule", "in-place", "lf-line-ends", "gfortran"}
     failures = []
     if set(found) != wanted:
         sys.exit("the README's recipes are %s, expected %s" % (sorted(found), sorted(wanted)))
@@ -86,18 +86,23 @@ def main():
             with open(path, "rb") as f:
                 return f.read()
 
-        # A tree with six good files and a bad one that comes first.
+        # A VMS tree of six good files with three suffixes, a file of
+        # another suffix, and a broken link among them.
         tree = folder("tree")
-        good = ["src/a/one.for", "src/a/two.for", "src/b/three.for", "src/b/c/four.for", "src/five.for", "src/six.for"]
+        good = ["A/ONE.FOR", "A/TWO.SRC", "B/THREE.INC", "B/C/FOUR.FOR", "FIVE.SRC", "with space.FOR"]
         for name in good:
-            write(os.path.join(tree, name))
-        os.symlink("nowhere.for", os.path.join(tree, "src/a/0-broken.for"))
-        result = run(found["whole-tree"], tree, env)
-        converted_count = sum(os.path.exists(os.path.join(tree, n[:-4] + ".f")) and
-                              read(os.path.join(tree, n[:-4] + ".f")) == converted for n in good)
-        if result.returncode != 0 or converted_count != 6 or result.stdout.split() != ["src/a/0-broken.for"]:
-            failures.append("whole-tree: status %d, %d of 6 converted, failed list %r" % (
-                result.returncode, converted_count, result.stdout))
+            write(os.path.join(tree, "src", name))
+        write(os.path.join(tree, "src", "README.TXT"))
+        os.symlink("nowhere.FOR", os.path.join(tree, "src/A/0-broken.FOR"))
+        result = run(found["separate-tree"], tree, env)
+        converted_count = sum(read(os.path.join(tree, "fixed", n)) == converted for n in good
+                              if os.path.exists(os.path.join(tree, "fixed", n)))
+        others = sorted(os.path.relpath(os.path.join(d, f), os.path.join(tree, "fixed"))
+                        for d, _, files in os.walk(os.path.join(tree, "fixed")) for f in files)
+        if result.returncode != 0 or converted_count != 6 or others != sorted(good) or \
+                result.stdout.split() != ["./A/0-broken.FOR"] or read(os.path.join(tree, "src", good[0])) != source:
+            failures.append("separate-tree: status %d, %d of 6 converted, files %r, failed list %r" % (
+                result.returncode, converted_count, others, result.stdout))
 
         # The make rule: a good file is made; a write that fails half-way
         # (a file-size limit) leaves nothing that looks up to date.
@@ -112,13 +117,34 @@ def main():
         if result.returncode == 0 or os.path.exists(os.path.join(made, "big.f")):
             failures.append("make-rule: a failed run left big.f behind (status %d)" % result.returncode)
 
-        # In place, through a temporary file.
+        # In place: a private file with an old time, a symbolic link to it,
+        # a file with a second hard link, and a broken link that fails.
         place = folder("in-place")
-        write(os.path.join(place, "prog.for"))
+        for name in ("A/ONE.FOR", "B/TWO.FOR", "THREE.FOR"):
+            write(os.path.join(place, "src", name))
+        private = os.path.join(place, "src/A/ONE.FOR")
+        os.chmod(private, 0o600)
+        os.utime(private, (981173106, 981173106))
+        os.symlink("A/ONE.FOR", os.path.join(place, "src/link.FOR"))
+        os.link(os.path.join(place, "src/B/TWO.FOR"), os.path.join(place, "src/hard.FOR"))
+        os.symlink("nowhere", os.path.join(place, "src/B/broken.FOR"))
         result = run(found["in-place"], place, env)
-        if result.returncode != 0 or read(os.path.join(place, "prog.for")) != converted or \
-                os.listdir(place) != ["prog.for"]:
-            failures.append("in-place: status %d, files %s" % (result.returncode, os.listdir(place)))
+        state = os.stat(private)
+        problems = []
+        if result.stdout.split() != ["src/B/broken.FOR"]:
+            problems.append("failed list %r" % result.stdout)
+        for name in ("A/ONE.FOR", "B/TWO.FOR", "THREE.FOR", "hard.FOR", "link.FOR"):
+            if read(os.path.join(place, "src", name)) != converted:
+                problems.append("%s not converted" % name)
+        if state.st_mode & 0o777 != 0o600 or state.st_mtime != 981173106:
+            problems.append("mode %o, time %d" % (state.st_mode & 0o777, state.st_mtime))
+        if not os.path.islink(os.path.join(place, "src/link.FOR")) or os.stat(os.path.join(place, "src/hard.FOR")).st_nlink != 2:
+            problems.append("a link was replaced by a copy")
+        leftovers = [f for _, _, files in os.walk(place) for f in files if f.endswith(".orig")]
+        if leftovers:
+            problems.append("originals left behind: %r" % leftovers)
+        if problems:
+            failures.append("in-place: status %d: %s" % (result.returncode, "; ".join(problems)))
 
         # LF line ends.
         unix = folder("lf")

@@ -2,6 +2,8 @@
 # Round trip through a real compiler: gfortran reads tab form itself in
 # fixed-form mode, so each example must compile to the same program before
 # and after conversion: the same output when run, the same assembly at -O0.
+# The converted copy is built with TABs as errors, as a reader of standard
+# fixed form would take them.
 # Usage: gfortran_roundtrip.sh PROGRAM SOURCE_DIR
 # Exits 77 (skipped) when gfortran is not installed.
 set -u
@@ -27,11 +29,12 @@ fail() {
 # assembly names the same file too.
 build_and_run() {
   local folder=$1 name=$2
+  shift 2
   (
     cd "$folder" || exit 1
-    gfortran -ffixed-form -std=legacy -o "$name.exe" "$name.f" &&
+    gfortran -ffixed-form -std=legacy "$@" -o "$name.exe" "$name.f" &&
       ./"$name.exe" >"$name.out" &&
-      gfortran -ffixed-form -std=legacy -S -O0 -o "$name.s" "$name.f"
+      gfortran -ffixed-form -std=legacy "$@" -S -O0 -o "$name.s" "$name.f"
   ) || fail "$folder/$name.f does not build and run"
 }
 
@@ -41,7 +44,7 @@ for example in "$source_dir"/examples/*.f; do
   cp "$example" "$work/tab/$name.f"
   "$prog" "$work/tab/$name.f" "$work/fixed/$name.f" || fail "$name: tab2fixed failed"
   build_and_run "$work/tab" "$name"
-  build_and_run "$work/fixed" "$name"
+  build_and_run "$work/fixed" "$name" -Werror=tabs
   cmp "$work/tab/$name.out" "$work/fixed/$name.out" || fail "$name: the converted program prints something else"
   cmp "$work/tab/$name.s" "$work/fixed/$name.s" || fail "$name: the converted program compiles to other assembly"
   echo "$name: same output and assembly"
