@@ -27,7 +27,14 @@ class FortranContext {
 
   // Returns the region that `c`, the next character of the statement
   // field, stands in, and takes it into account.
-  Region next(int c);
+  Region next(int c) {
+    if (state_ == State::code) return next_in_code(c);
+    return next_in_text(c);
+  }
+
+  // Takes the characters [p, end) of the statement field, as next() would
+  // one by one: runs of code that hold nothing to decide are passed over.
+  void take_run(const char8_t* p, const char8_t* end);
 
   // Ends the line: a "!" comment and a Hollerith constant end with it.
   void end_line();
@@ -41,6 +48,12 @@ class FortranContext {
 
   // The code of a statement: quotes, "!" and the digits of an nH.
   Region next_in_code(int c);
+  // A character of a constant or a comment, or the one after a quote.
+  Region next_in_text(int c);
+  // Takes `c`, a letter, into the statement's first word.
+  void take_keyword_letter(int c);
+  // Ends the statement's first word, and learns whether it declares types.
+  void end_keyword();
 
   State state_ = State::code;
   int quote_ = 0;
@@ -49,6 +62,15 @@ class FortranContext {
   int previous_ = 0;
   std::int64_t count_ = -1;
   std::int64_t hollerith_left_ = 0;
+  // The statement's leading letters, blanks skipped, as far as they tell
+  // whether it declares types (REAL*8, CHARACTER NAME*8, IMPLICIT ...):
+  // there the digits after a "*" that follows a name are a length, never
+  // the count of a Hollerith constant.
+  char keyword_[10] = {};
+  int keyword_length_ = 0;
+  bool keyword_done_ = false;
+  bool declares_types_ = false;
+  bool length_follows_ = false;
 };
 
 }  // namespace tab2fixed

@@ -3,11 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "convert/converter.h"
 #include "convert/shown_path.h"
+#include "textio/file_open.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 
@@ -56,18 +55,6 @@ void report_same_file(const char* input_path, const char* output_path) {
 }
 
 }  // namespace
-
-int hold_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    // open() takes the lowest free descriptor, which is this one; any other
-    // means that this one was open after all.
-    int held = ::open("/dev/null", O_RDWR);
-    if (held < 0) return -1;
-    if (held != fd) ::close(held);
-  }
-  return 0;
-}
 
 int run(int argc, const char* const* argv) {
   // With 0, 1 or 2 closed, a file opened now would take its number, and a

@@ -6,11 +6,6 @@ namespace tab2fixed {
 // The exit status of a run that failed, whatever the failure.
 inline constexpr int FAILURE_STATUS = 255;
 
-// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
-// that no file opened later takes a standard number; returns 0, or -1 when
-// that fails.
-int hold_standard_descriptors();
-
 // Converts the file named by argv[1] into the file named by argv[2] and
 // returns the exit status: 0, or FAILURE_STATUS after printing one line per
 // failure on standard error. A lone --help or --version prints the help

@@ -29,6 +29,18 @@ int named_descriptor(const char* path) {
 
 }  // namespace
 
+int hold_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // open() takes the lowest free descriptor, which is this one; any other
+    // means that this one was open after all.
+    int held = ::open("/dev/null", O_RDWR);
+    if (held < 0) return -1;
+    if (held != fd) ::close(held);
+  }
+  return 0;
+}
+
 int open_path(const char* path, int flags, bool* inherited) {
   *inherited = false;
   if (int held = named_descriptor(path); held >= 0) {

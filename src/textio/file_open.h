@@ -13,6 +13,11 @@ struct FileIdentity {
   mode_t mode = 0;
 };
 
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
+// that no file opened later takes a standard number; returns 0, or -1 when
+// that fails.
+int hold_standard_descriptors();
+
 // Opens `path` with `flags` (O_CLOEXEC is added) and returns the descriptor,
 // or -1 with errno set. "/dev/stdin", "/dev/stdout", "/dev/stderr" and
 // "/dev/fd/N" name descriptors the program already holds: those are

@@ -36,7 +36,10 @@ expect_file() {
 
 make_clean() { printf '10\tX = 1\r\n\t1\tY = 2\r\n' >"$1"; }
 make_hazard() { printf '\tS = 1\r\n\tS = '\''A\tB'\''\r\n' >"$1"; }
-hazard_line() { echo "$1:2:8: warning: a TAB inside a character constant becomes 4 SPACEs in output columns 13-16 [tab-in-text]"; }
+hazard_line() {
+  echo "$1:2:8: warning: a TAB inside a character constant becomes 4 SPACEs in output columns 13-16 [tab-in-text]"
+  echo "$1:2:8: note: write the TAB as CHAR(9), joined with //, before converting, or accept the SPACEs"
+}
 
 case_clean_file_is_quiet() {
   make_clean clean.f
@@ -78,11 +81,169 @@ case_unreadable_file_among_good_ones() {
   expect_file out "$(hazard_line bad.f)"
 }
 
-case_directory_is_refused() {
-  mkdir folder
-  run folder
+# A tree: subfolders in sorted order, the fixed-form suffixes and any
+# given with --suffix, a symbolic link to a folder not followed, one to a
+# file checked, an unreadable file and a binary one reported, and the walk
+# goes on past both.
+make_tree() {
+  mkdir -p tree/b tree/a/deep elsewhere
+  make_hazard tree/b/two.FOR
+  make_hazard tree/a/deep/one.f
+  make_hazard tree/a/three.SRC
+  make_hazard tree/a/notes.txt
+  make_clean tree/a/clean.ftn
+  make_hazard elsewhere/linked.f
+  ln -s ../../elsewhere tree/a/folder-link
+  ln -s ../../elsewhere/linked.f tree/b/file-link.f
+  printf '\tX = 1\r\n\0\0\0' >tree/b/binary.f
+  make_hazard tree/b/locked.f
+  chmod 000 tree/b/locked.f
+}
+
+case_tree_is_walked() {
+  make_tree
+  run --no-notes --suffix=.SRC tree
+  # As root every file can be read: the locked one is then checked too.
+  if [ "$(id -u)" = 0 ]; then locked="$(hazard_line tree/b/locked.f | head -1)"; else locked=""; fi
+  expected=$(
+    hazard_line tree/a/deep/one.f | head -1
+    hazard_line tree/a/three.SRC | head -1
+    echo "tree/b/binary.f:2:1: warning: a NUL byte: this is no tab-form text, and the file is not checked [not-tab-form]"
+    hazard_line tree/b/file-link.f | head -1
+    [ -n "$locked" ] && echo "$locked"
+    hazard_line tree/b/two.FOR | head -1
+  )
+  printf '%s\n' "$expected" | cmp -s - out || fail "the walk reported: $(cat out); expected: $expected"
+  if [ "$(id -u)" = 0 ]; then
+    expect_status 1
+  else
+    expect_status 2
+    expect_file err "tab2fixed-check: cannot open 'tree/b/locked.f': Permission denied"
+  fi
+}
+
+case_summary_counts_findings_and_files() {
+  make_tree
+  chmod 644 tree/b/locked.f
+  run --no-notes --summary tree
+  expect_status 1
+  tail -n 8 out >summary
+  expect_file summary \
+    "past-line-length: 0 findings in 0 files" \
+    "padded-constant: 0 findings in 0 files" \
+    "tab-in-text: 4 findings in 4 files" \
+    "blank-dropped-in-text: 0 findings in 0 files" \
+    "bang-blank-in-text: 0 findings in 0 files" \
+    "letter-mark: 0 findings in 0 files" \
+    "zero-mark: 0 findings in 0 files" \
+    "not-tab-form: 1 findings in 1 files"
+}
+
+# The line length of the build: at 72 the text in columns 73-76 is lost, at
+# 132 it is not, gfortran's own spelling is read too, and none is no limit.
+case_line_length_of_the_build() {
+  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n' >long.f
+  run --no-notes long.f
+  expect_status 1
+  expect_file out "long.f:1:64: warning: statement text reaches output column 73, past the line length of 72; in tab form it stands in column 69 [past-line-length]"
+  for option in --line-length=132 -ffixed-line-length-132 --line-length=none -ffixed-line-length-none; do
+    run "$option" long.f
+    expect_status 0
+    [ ! -s out ] || fail "$option still reports: $(cat out)"
+  done
+  run --line-length=wide long.f
   expect_status 2
-  expect_file err "tab2fixed-check: cannot open 'folder': Is a directory"
+  grep -q "line length must be a number" err || fail "a bad line length was not named: $(cat err)"
+}
+
+case_classes_turned_off_and_on() {
+  make_hazard bad.f
+  run -Wno-tab-in-text bad.f
+  expect_status 0
+  [ ! -s out ] || fail "a class turned off still reports: $(cat out)"
+  run -Wno-all -Wtab-in-text bad.f
+  expect_status 1
+  expect_file out "$(hazard_line bad.f)"
+  run -Wno-tab-in-tex bad.f
+  expect_status 2
+  grep -q "no class is named 'tab-in-tex'" err || fail "an unknown class was not named: $(cat err)"
+}
+
+case_list_classes_prints_the_table() {
+  run --list-classes
+  expect_status 0
+  [ "$(wc -l <out)" -eq 8 ] || fail "--list-classes printed $(wc -l <out) lines: $(cat out)"
+  for class in past-line-length padded-constant tab-in-text blank-dropped-in-text bang-blank-in-text \
+      letter-mark zero-mark not-tab-form; do
+    grep -q "^  $class  *[a-z]" out || fail "--list-classes lacks $class"
+    grep -q "^\.B $class\$" "$source_dir/man/tab2fixed-check.1" || fail "the manual page lacks $class"
+  done
+}
+
+case_no_notes() {
+  make_hazard bad.f
+  run --no-notes bad.f
+  expect_status 1
+  expect_file out "$(hazard_line bad.f | head -1)"
+}
+
+# JSON and SARIF parse, and carry what CI systems read.
+case_json_and_sarif() {
+  make_hazard bad.f
+  make_clean clean.f
+  run --format=json bad.f clean.f
+  expect_status 1
+  python3 - out <<'PY' || fail "the JSON report is wrong: $(cat out)"
+import json, sys
+findings = json.load(open(sys.argv[1]))
+assert len(findings) == 1, findings
+f = findings[0]
+assert (f["file"], f["line"], f["column"], f["class"]) == ("bad.f", 2, 8, "tab-in-text"), f
+assert f["message"].startswith("a TAB inside a character constant") and f["note"].startswith("write the TAB"), f
+assert f["output_columns"] == {"first": 13, "last": 16}, f
+PY
+  run --format=sarif "bad.f" clean.f
+  expect_status 1
+  python3 - out <<'PY' || fail "the SARIF report is wrong: $(cat out)"
+import json, sys
+log = json.load(open(sys.argv[1]))
+assert log["version"] == "2.1.0"
+run = log["runs"][0]
+driver = run["tool"]["driver"]
+assert driver["name"] == "tab2fixed-check" and driver["version"]
+rules = [rule["id"] for rule in driver["rules"]]
+assert "tab-in-text" in rules and len(rules) == 8, rules
+(result,) = run["results"]
+assert result["ruleId"] == "tab-in-text" and result["level"] == "warning", result
+assert rules[result["ruleIndex"]] == "tab-in-text"
+location = result["locations"][0]["physicalLocation"]
+assert location["artifactLocation"]["uri"] == "bad.f", location
+assert location["region"] == {"startLine": 2, "startColumn": 8}, location
+assert result["message"]["text"].startswith("a TAB inside")
+PY
+  run --format=json clean.f
+  expect_status 0
+  python3 -c 'import json, sys; assert json.load(open(sys.argv[1])) == []' out || fail "an empty JSON report is no empty array: $(cat out)"
+  run --format=xml clean.f
+  expect_status 2
+}
+
+# Names that JSON and URIs must escape.
+case_escaped_names_in_json_and_sarif() {
+  make_hazard 'a "q" b.f'
+  run --format=json 'a "q" b.f'
+  python3 -c 'import json, sys; assert json.load(open(sys.argv[1]))[0]["file"] == "a \"q\" b.f"' out ||
+    fail "the JSON file name is wrong: $(cat out)"
+  run --format=sarif 'a "q" b.f'
+  python3 -c 'import json, sys; r = json.load(open(sys.argv[1]))["runs"][0]["results"][0]; assert r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"] == "a%20%22q%22%20b.f", r' out ||
+    fail "the SARIF URI is wrong: $(cat out)"
+}
+
+case_byte_order_mark_is_not_tab_form() {
+  printf '\357\273\277\tS = '\''A\tB'\''\r\n' >bom.f
+  run --no-notes bom.f
+  expect_status 1
+  expect_file out "bom.f:1:1: warning: the file starts with a UTF-8 byte-order mark: this is no tab-form text, and it is not checked [not-tab-form]"
 }
 
 case_read_error() {
@@ -95,7 +256,7 @@ case_help_and_version() {
   run --help
   expect_status 0
   grep -q '^usage: tab2fixed-check' out || fail "--help prints no usage: $(cat out)"
-  grep -q 'past-column-72' out || fail "--help names no classes"
+  grep -q '^  past-line-length ' out || fail "--help names no classes"
   run --version
   expect_status 0
   grep -qE '^tab2fixed-check [0-9]+\.[0-9]+\.[0-9]+$' out || fail "--version printed '$(cat out)'"

@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
 """The hazard report against a real compiler: for each tab-form program in
-PROGRAMS, the lines tab2fixed-check reports must be exactly the lines whose
-conversion changes what gfortran compiles.
+PROGRAMS and each line length of a build (72 and 132), the lines
+tab2fixed-check --line-length=N reports must be exactly the lines whose
+conversion changes what gfortran compiles at that line length.
 
 A line's conversion changes the program when the program with that one line
-converted (every other line left in tab form, which gfortran reads too),
-compiled with the default 72 columns, gives another result than the
-program as written, read without a line length limit: another assembly, or
-an error where there was none, or none where there was one. Both are read
-without padding short lines, so that a constant continued onto the next
-line means the same in both. A FORMAT's text is stored as written, though
-its blanks outside quotes mean nothing: a FORMAT line whose assembly differs
-counts as changed only when the program then prints something else. A line
-reported only for a TAB left in the output (tab-in-output) need not change
-the program.
+converted (every other line left in tab form, which gfortran reads too,
+its label TAB leading to column 7 and every other TAB taking one column)
+gives another result than the program as written, both compiled at the
+same line length, short lines padded with blanks as fixed form has it:
+another assembly, or an error where there was none, or none where there
+was one. A FORMAT's text is stored as written, though its blanks outside
+quotes mean nothing: a FORMAT line whose assembly differs counts as changed
+only when the program then prints something else. A program whose first
+line says "JUDGED AT 72 ONLY" (card numbers in columns 73-80, which a build
+of 132 columns would read as code) is judged at 72 columns alone.
 
 Usage: gfortran_roundtrip.py TAB2FIXED TAB2FIXED_CHECK PROGRAMS_DIR
 Exits 77 (skipped) when gfortran is not installed.
@@ -27,16 +28,17 @@ import sys
 import tempfile
 
 # D lines are debugging lines, which fixed-form compilers skip by default.
-GFORTRAN = ["gfortran", "-ffixed-form", "-std=legacy", "-fno-pad-source", "-fd-lines-as-comments", "-w", "-O0"]
+GFORTRAN = ["gfortran", "-ffixed-form", "-std=legacy", "-fd-lines-as-comments", "-w", "-O0"]
+LINE_LENGTHS = (72, 132)
 FORMAT_LINE = re.compile(rb"^[0-9 ]*\t *FORMAT", re.IGNORECASE)
 
 
-def compile_result(folder, source_bytes, line_length_limit):
+def compile_result(folder, source_bytes, line_length):
     """(status, assembly) of compiling `source_bytes` as p.f in `folder`."""
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "p.f"), "wb") as f:
         f.write(source_bytes)
-    flags = [] if line_length_limit else ["-ffixed-line-length-none"]
+    flags = ["-ffixed-line-length-%d" % line_length]
     result = subprocess.run(GFORTRAN + flags + ["-S", "p.f", "-o", "p.s"], cwd=folder, capture_output=True)
     if result.returncode != 0:
         return ("error", "")
@@ -44,16 +46,17 @@ def compile_result(folder, source_bytes, line_length_limit):
         return ("ok", f.read())
 
 
-def run_output(folder, line_length_limit):
+def run_output(folder, line_length):
     """What the program p.f in `folder` prints when built and run."""
-    flags = [] if line_length_limit else ["-ffixed-line-length-none"]
+    flags = ["-ffixed-line-length-%d" % line_length]
     subprocess.run(GFORTRAN + flags + ["p.f", "-o", "p"], cwd=folder, check=True, capture_output=True)
     return subprocess.run(["./p"], cwd=folder, check=True, capture_output=True).stdout
 
 
-def reported_lines(check, path):
+def reported_lines(check, path, line_length):
     """{line: set of classes} that tab2fixed-check reports for `path`."""
-    result = subprocess.run([check, path], capture_output=True, text=True)
+    result = subprocess.run([check, "--no-notes", "--line-length=%d" % line_length, path],
+                            capture_output=True, text=True)
     if result.returncode not in (0, 1):
         sys.exit("tab2fixed-check failed on %s: %s" % (path, result.stderr))
     found = {}
@@ -91,32 +94,35 @@ def main():
             if len(original) != len(converted):
                 failures.append("%s: the conversion has %d lines, not %d" % (name, len(converted), len(original)))
                 continue
-            reference = compile_result(os.path.join(work, name, "as-written"), b"".join(original), False)
-            changed = set()
-            for k in range(len(original)):
-                if converted[k] == original[k]:
-                    continue
-                hybrid = original[:k] + [converted[k]] + original[k + 1:]
-                folder = os.path.join(work, name, "line-%d" % (k + 1))
-                result = compile_result(folder, b"".join(hybrid), True)
-                if result == reference:
-                    continue
-                if FORMAT_LINE.match(original[k]) and reference[0] == result[0] == "ok" and \
-                        run_output(folder, True) == run_output(os.path.join(work, name, "as-written"), False):
-                    continue
-                changed.add(k + 1)
-            if reference[0] == "error" and not changed:
-                failures.append("%s: gfortran rejects it as written and after any one line's conversion, "
-                                "so it measures nothing" % name)
-            found = reported_lines(check, path)
-            reported = set(found)
-            missed = changed - reported
-            needless = {n for n in reported - changed if found[n] != {"tab-in-output"}}
-            if missed:
-                failures.append("%s: lines %s change the program but are not reported" % (name, sorted(missed)))
-            if needless:
-                failures.append("%s: lines %s are reported but change nothing" % (name, sorted(needless)))
-            print("%s: changed lines %s, reported %s" % (name, sorted(changed), sorted(reported)))
+            lengths = (72,) if b"JUDGED AT 72 ONLY" in original[0] else LINE_LENGTHS
+            for length in lengths:
+                case = "%s at %d" % (name, length)
+                written = os.path.join(work, name, "as-written-%d" % length)
+                reference = compile_result(written, b"".join(original), length)
+                changed = set()
+                for k in range(len(original)):
+                    if converted[k] == original[k]:
+                        continue
+                    hybrid = original[:k] + [converted[k]] + original[k + 1:]
+                    folder = os.path.join(work, name, "line-%d-%d" % (k + 1, length))
+                    result = compile_result(folder, b"".join(hybrid), length)
+                    if result == reference:
+                        continue
+                    if FORMAT_LINE.match(original[k]) and reference[0] == result[0] == "ok" and \
+                            run_output(folder, length) == run_output(written, length):
+                        continue
+                    changed.add(k + 1)
+                if reference[0] == "error" and not changed:
+                    failures.append("%s: gfortran rejects it as written and after any one line's conversion, "
+                                    "so it measures nothing" % case)
+                reported = set(reported_lines(check, path, length))
+                missed = changed - reported
+                needless = reported - changed
+                if missed:
+                    failures.append("%s: lines %s change the program but are not reported" % (case, sorted(missed)))
+                if needless:
+                    failures.append("%s: lines %s are reported but change nothing" % (case, sorted(needless)))
+                print("%s: changed lines %s, reported %s" % (case, sorted(changed), sorted(reported)))
             checked += 1
     if checked == 0:
         sys.exit("no programs found in %s" % programs)

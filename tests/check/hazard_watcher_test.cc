@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,26 @@ using testing::TempDir;
 using testing::visible;
 using testing::write_file;
 
-// The findings for the lines `text` ("⇥" a TAB, "·" a SPACE), stored as a
-// DOS file, each as "LINE:COLUMN class".
-std::vector<std::string> findings(std::string_view text) {
+// The findings of a build with `line_length` for the lines `text` ("⇥" a
+// TAB, "·" a SPACE), stored as a DOS file.
+std::vector<Finding> found(std::string_view text, std::int64_t line_length = 72) {
   TempDir dir;
   write_file(dir.path("in"), dos(visible(text)));
   TextInput in = open_input(dir.path("in").c_str());
-  std::vector<std::string> found;
-  check_text(in, [&found](const Finding& f) {
-    found.push_back(std::to_string(f.line) + ":" + std::to_string(f.column) + " " + std::string(hazard_name(f.hazard)));
-  });
-  return found;
+  std::vector<Finding> all;
+  const std::int64_t count = check_text(in, CheckSettings{line_length}, [&all](const Finding& f) { all.push_back(f); });
+  EXPECT_EQ(count, static_cast<std::int64_t>(all.size()));
+  return all;
+}
+
+// The same, each finding as "LINE:COLUMN class".
+std::vector<std::string> findings(std::string_view text, std::int64_t line_length = 72) {
+  std::vector<std::string> shown;
+  for (const Finding& f : found(text, line_length)) {
+    shown.push_back(std::to_string(f.line) + ":" + std::to_string(f.column) + " " +
+                    std::string(hazard_class(f.hazard).name));
+  }
+  return shown;
 }
 
 struct Case {
@@ -43,21 +53,67 @@ void expect_findings(const std::vector<Case>& cases) {
 
 const std::string FORTY_ONE(41, 'A');
 
-TEST(HazardWatcher, PastColumn72) {
-  const std::string long_statement = "⇥X·=·" + std::string(62, 'A') + "\n";  // the last A lands in column 72
+// Statement text that tab form kept within the line (its label TAB leads
+// to column 7, any other TAB takes one column) and the conversion pushes
+// past it.
+TEST(HazardWatcher, PastLineLength) {
+  const std::string a50(50, 'A');
   expect_findings({
-      {"reaches_73", "⇥X·=·" + std::string(63, 'A') + "\n", {"1:68 past-column-72"}},
-      {"ends_at_72", long_statement, {}},
-      {"pushed_by_a_tab", "⇥" + std::string(50, 'A') + "⇥BCDEFGHIJKLMNOPQR\n", {"1:61 past-column-72"}},
-      {"one_finding_per_line", "⇥X·=·" + std::string(70, 'A') + "\n", {"1:68 past-column-72"}},
+      {"pushed_by_a_tab", "⇥" + a50 + "⇥BCDEFGHIJKLMNOPQR\n", {"1:61 past-line-length"}},
+      {"one_finding_per_line", "⇥" + a50 + "⇥" + std::string(40, 'B') + "\n", {"1:61 past-line-length"}},
+      // The label's TAB leads to column 7 in both, so a long line is no
+      // finding: it was past the line before conversion too.
+      {"no_body_tab_reaches_73", "⇥X·=·" + std::string(63, 'A') + "\n", {}},
+      {"ends_at_72", "⇥X·=·" + std::string(62, 'A') + "\n", {}},
+      // A line without a TAB is not changed, card numbers in 73-80 and all.
+      {"no_tab_past_72", "······X·=·1" + std::string(61, ' ') + "SEQ00010\n", {}},
+      {"no_tab_long_statement", "······X·=·" + std::string(70, 'A') + "\n", {}},
       {"bang_comment_past_72", "⇥X·=·1⇥!" + std::string(80, 'c') + "\n", {}},
-      {"trailing_blanks_past_72", "⇥X·=·" + std::string(62, 'A') + "⇥⇥\n", {}},
-      {"blank_inside_a_constant", "⇥S·=·'" + std::string(61, 'A') + "··'\n", {"1:68 past-column-72"}},
-      {"c_comment_line", "C" + std::string(80, 'c') + "\n", {}},
-      {"star_comment_line", "*⇥" + std::string(80, 'c') + "\n", {}},
-      {"debug_line", "D⇥" + std::string(80, 'c') + "\n", {}},
-      {"blank_line", std::string(80, ' ') + "\n", {}},
+      {"trailing_blanks_past_72", "⇥X·=·" + std::string(55, 'A') + "⇥⇥\n", {}},
+      // The TAB runs to 64, the SPACEs after it to 74; the SPACE at 73 is
+      // the first character of the constant past the line.
+      {"blank_inside_a_constant", "⇥S·=·'" + a50 + "⇥" + std::string(10, ' ') + "'\n",
+       {"1:57 tab-in-text", "1:66 past-line-length"}},
+      {"c_comment_line", "C⇥" + std::string(80, 'c') + "\n", {}},
+      {"star_comment_line", "*⇥⇥" + std::string(80, 'c') + "\n", {}},
+      {"debug_line", "D⇥⇥" + std::string(80, 'c') + "\n", {}},
+      {"preprocessor_line", "#define⇥X⇥" + std::string(80, 'c') + "\n", {}},
   });
+}
+
+// Text that reaches column 73 to 76 after conversion is reported at the
+// default 72 columns, not in a build of 132, and never with no limit.
+TEST(HazardWatcher, LineLengthOfTheBuild) {
+  for (int past : {1, 2, 3, 4}) {
+    // X·=·1 from column 7, a TAB to column 17, then letters up to 72 + past.
+    const std::string line = "⇥X·=·1⇥" + std::string(static_cast<std::size_t>(56 + past), 'A') + "\n";
+    SCOPED_TRACE(past);
+    EXPECT_EQ(std::vector<std::string>{"1:" + std::to_string(8 + 72 - 17 + 1) + " past-line-length"}, findings(line, 72));
+    EXPECT_EQ(std::vector<std::string>{}, findings(line, 132));
+    EXPECT_EQ(std::vector<std::string>{}, findings(line, 0));
+  }
+  const std::string wide = "⇥X·=·1⇥" + std::string(120, 'A') + "\n";
+  EXPECT_EQ(std::vector<std::string>{"1:124 past-line-length"}, findings(wide, 132));
+}
+
+// A line that ends inside a character constant is padded with blanks to
+// the line length, and the constant takes them in: when the conversion
+// moves the line's end, it gets another number of blanks.
+TEST(HazardWatcher, PaddedConstant) {
+  expect_findings({
+      {"end_moved_by_a_tab", "⇥⇥PRINT·*,·'Z(I)=\n⇥1·X'\n", {"1:17 padded-constant", "2:3 blank-dropped-in-text"}},
+      {"end_not_moved", "⇥PRINT·*,·'Z(I)=\n⇥1X'\n", {}},
+      {"constant_closed", "⇥⇥PRINT·*,·'Z(I)='\n⇥1//'X'\n", {}},
+      {"in_a_comment", "⇥⇥X·=·1·!·'open\n", {}},
+      {"past_the_line_in_both", "⇥S·=·'" + std::string(70, 'A') + "\n⇥1X'\n", {}},
+  });
+  EXPECT_EQ(std::vector<std::string>{}, findings("⇥⇥PRINT·*,·'Z(I)=\n⇥1X'\n", 0));
+  const std::vector<Finding> padded = found("⇥⇥PRINT·*,·'Z(I)=\n⇥1X'\n");
+  ASSERT_EQ(1u, padded.size());
+  EXPECT_EQ(
+      "the line ends inside a character constant continued on the next line, in output column 31 (column 22 in tab "
+      "form): a fixed-form reader pads the constant with 41 blanks up to column 72, not 50",
+      padded[0].message);
 }
 
 TEST(HazardWatcher, TabInText) {
@@ -68,6 +124,7 @@ TEST(HazardWatcher, TabInText) {
       {"in_a_hollerith_constant", "10⇥FORMAT·(3HA⇥B)\n", {"1:15 tab-in-text"}},
       {"in_a_format_string", "10⇥FORMAT·('A⇥B')\n", {"1:14 tab-in-text"}},
       {"ending_a_space_indented_label_field", "······S·=·'A⇥B'\n", {"1:13 tab-in-text"}},
+      {"ending_a_label_field_before_a_mark", "······S·=·'A⇥1·B'\n", {"1:13 tab-in-text", "1:15 blank-dropped-in-text"}},
       {"between_format_items", "10⇥FORMAT·(I5,⇥F10.3)\n", {}},
       {"after_a_hollerith_ends", "10⇥FORMAT·(1HA⇥,I5)\n", {}},
       {"after_a_constant_ends", "⇥S·=·'AB'⇥//·'C'\n", {}},
@@ -132,6 +189,63 @@ TEST(HazardWatcher, PreprocessorLines) {
       {"between_a_line_and_its_continuation", "⇥S·=·'AB\n#endif\n⇥1·CD'\n", {"3:3 blank-dropped-in-text"}},
       {"after_a_form_feed", "\f#if⇥'A⇥B'\n", {}},
   });
+}
+
+// What the converter did, said as it did it: the TAB and the SPACE after
+// the 1 are both gone.
+TEST(HazardWatcher, MessagesSayWhatTheConverterDid) {
+  const std::vector<Finding> all = found("······S·=·'A⇥1·B'\n");
+  ASSERT_EQ(2u, all.size());
+  EXPECT_EQ("a TAB inside a character constant ends the label field and is dropped", all[0].message);
+  EXPECT_EQ("the SPACE after the continuation mark is dropped from a character constant", all[1].message);
+  const std::vector<Finding> expanded = found("⇥S·=·'A⇥B'\n");
+  ASSERT_EQ(1u, expanded.size());
+  EXPECT_EQ("a TAB inside a character constant becomes 4 SPACEs in output columns 13-16", expanded[0].message);
+  EXPECT_EQ(13, expanded[0].first_output_column);
+  EXPECT_EQ(16, expanded[0].last_output_column);
+}
+
+// After a type keyword the digits after "*" are a length; elsewhere an
+// nH after a token boundary is still a Hollerith constant.
+TEST(HazardWatcher, TypeLengthsAreNoHollerithCounts) {
+  expect_findings({
+      {"real_8", "⇥REAL*8·HNU(ND)⇥⇥!Flux\n", {}},
+      {"integer_4", "⇥INTEGER*4⇥HOFF\n", {}},
+      {"character_8", "⇥CHARACTER*8·HOST⇥!\n", {}},
+      {"character_name_8", "⇥CHARACTER·NAME*8·H⇥X\n", {}},
+      {"logical_1", "⇥LOGICAL*1·H⇥A\n", {}},
+      {"complex_16", "⇥COMPLEX*16·H⇥C\n", {}},
+      {"real_8_function", "⇥REAL*8·FUNCTION·H(X)⇥!\n", {}},
+      {"implicit", "⇥IMPLICIT·REAL*8·(A-H,O-Z)⇥!·x\n", {}},
+      {"array_length", "⇥CHARACTER·A(10)*8·H⇥X\n", {}},
+      {"data_repeat_count", "⇥DATA·A/2*4HAB⇥C/\n", {"1:15 tab-in-text"}},
+      {"repeat_count_in_a_declaration", "⇥INTEGER*4·A/2*4HAB⇥C/\n", {"1:20 tab-in-text"}},
+      {"call_argument", "⇥CALL·F(4HAB⇥C)\n", {"1:13 tab-in-text"}},
+      {"format_item", "10⇥FORMAT·(1X,4HAB⇥C)\n", {"1:19 tab-in-text"}},
+  });
+}
+
+// Bytes that no tab-form text holds are reported once, and the file goes
+// unchecked.
+TEST(HazardWatcher, NotTabForm) {
+  expect_findings({
+      {"utf8_byte_order_mark", "\xEF\xBB\xBF⇥S·=·'A⇥B'\n", {"1:1 not-tab-form"}},
+      {"utf16_byte_order_mark", std::string("\xFF\xFE⇥\0X\0", 8), {"1:1 not-tab-form"}},
+      {"nul_bytes", std::string("⇥S·=·'A⇥B'\n⇥X\0Y\n", 22), {"2:3 not-tab-form"}},
+      {"utf8_letters_are_text", "⇥S·=·'\xC3\xA9'\n", {}},
+  });
+}
+
+// Every class's own example draws it, and its near miss draws nothing.
+TEST(HazardWatcher, EveryClassRecordHoldsForItsExamples) {
+  for (const HazardClass& record : hazard_classes()) {
+    SCOPED_TRACE(std::string(record.name));
+    std::vector<std::string> names;
+    for (const Finding& f : found(record.example)) names.emplace_back(hazard_class(f.hazard).name);
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), record.name)) << ::testing::PrintToString(names);
+    EXPECT_EQ(std::vector<Finding>{}, found(record.near_miss));
+    EXPECT_EQ(&record, find_hazard_class(record.name));
+  }
 }
 
 TEST(HazardWatcher, ColumnsCountInputBytesWithoutCrs) {

@@ -9,10 +9,14 @@ README. It runs with the built tab2fixed first on PATH, in a folder made for
 it, and its effect is checked. The manual page, rendered as text, must hold
 every line of it.
 
-Usage: recipes_test.py README MAN_PAGE PROGRAM_DIR EXAMPLE
+The recipes for tab2fixed-check (their names begin with "check-") are in
+its own manual page.
+
+Usage: recipes_test.py README MAN_PAGE CHECK_MAN_PAGE PROGRAM_DIR EXAMPLE
 Exits 77 (skipped) when dos2unix, gfortran, make or groff is missing.
 """
 
+import json
 import os
 import re
 import shutil
@@ -43,7 +47,7 @@ def run(script, folder, env, shell="sh"):
 
 
 def main():
-    readme, man_page, program_dir, example = sys.argv[1:5]
+    readme, man_page, check_man_page, program_dir, example = sys.argv[1:6]
     missing = [tool for tool in ("dos2unix", "gfortran", "make", "groff") if shutil.which(tool) is None]
     if missing:
         print("%s not installed: recipes skipped" % ", ".join(missing))
@@ -52,14 +56,16 @@ def main():
     env = dict(os.environ, PATH=program_dir + os.pathsep + os.environ["PATH"])
     tab2fixed = os.path.join(program_dir, "tab2fixed")
     found = recipes(readme)
-    wanted = {"separate-tree", "make-rule", "in-place", "lf-line-ends", "gfortran"}
+    wanted = {"separate-tree", "make-rule", "in-place", "lf-line-ends", "gfortran", "check-make-target", "check-sarif"}
     failures = []
     if set(found) != wanted:
         sys.exit("the README's recipes are %s, expected %s" % (sorted(found), sorted(wanted)))
     man_lines = rendered(man_page)
+    check_man_lines = rendered(check_man_page)
     for name, text in found.items():
+        page = check_man_lines if name.startswith("check-") else man_lines
         for line in text.splitlines():
-            if line.strip() and " ".join(line.split()) not in man_lines:
+            if line.strip() and " ".join(line.split()) not in page:
                 failures.append("%s: the manual page lacks the line %r" % (name, line))
 
     with open(example, "rb") as f:
@@ -159,6 +165,32 @@ def main():
         result = run(found["gfortran"], built, env)
         if result.returncode != 0 or not result.stdout.strip():
             failures.append("gfortran: status %d, output %r: %s" % (result.returncode, result.stdout, result.stderr))
+
+        # The check as a make target: a finding in a .SRC file fails it, a
+        # clean tree passes.
+        checked = folder("check-make")
+        write(os.path.join(checked, "Makefile"), found["check-make-target"].encode())
+        hazard = b"\tS = 'A\tB'\r\n\tEND\r\n"
+        write(os.path.join(checked, "src/sub/BAD.SRC"), hazard)
+        write(os.path.join(checked, "src/GOOD.FOR"))
+        failing = run("make check", checked, env)
+        write(os.path.join(checked, "src/sub/BAD.SRC"), source)
+        passing = run("make check", checked, env)
+        if failing.returncode == 0 or "BAD.SRC:1:" not in failing.stdout or passing.returncode != 0:
+            failures.append("check-make-target: with a finding status %d (%r), clean status %d: %s" % (
+                failing.returncode, failing.stdout, passing.returncode, passing.stderr))
+
+        # The SARIF step: a finding keeps the step going and lands in the log.
+        sarif = folder("check-sarif")
+        write(os.path.join(sarif, "src/bad.for"), hazard)
+        result = run(found["check-sarif"], sarif, env)
+        try:
+            with open(os.path.join(sarif, "tab2fixed.sarif")) as f:
+                results = json.load(f)["runs"][0]["results"]
+        except (OSError, ValueError, KeyError) as error:
+            results = "unreadable: %s" % error
+        if result.returncode != 0 or not isinstance(results, list) or len(results) != 1:
+            failures.append("check-sarif: status %d, results %r: %s" % (result.returncode, results, result.stderr))
 
     if failures:
         print("\n".join("FAIL " + f for f in failures), file=sys.stderr)

@@ -1,6 +1,6 @@
 C	Mixed cases: each line below with a TAB or a mark is a near miss or a hazard.
 	PROGRAM MIXED
-	CHARACTER*40 S, U
+	CHARACTER*200 S, U
 	INTEGER H(2)
 	DATA H /4HAB	C, 4HWXYZ/
 	S = 'IT''S	OK'

@@ -1,0 +1,34 @@
+// The command line of tab2fixed-check, read into settings.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "check/hazard_class.h"
+#include "check/hazard_watcher.h"
+#include "check/report_writer.h"
+
+namespace tab2fixed {
+
+struct CheckOptions {
+  enum class Action { check, help, version, list_classes };
+  Action action = Action::check;
+  CheckSettings settings;
+  std::array<bool, HAZARD_COUNT> enabled = [] {
+    std::array<bool, HAZARD_COUNT> all{};
+    all.fill(true);
+    return all;
+  }();
+  bool notes = true;
+  bool summary = false;
+  ReportFormat format = ReportFormat::gcc;
+  std::vector<std::string> suffixes;  // besides the fixed-form ones, each with its dot
+  std::vector<std::string> files;     // files and folders to check; "-" is standard input
+};
+
+// Reads argv into *options; returns an empty string, or what is wrong with
+// the command line, as one sentence without the program's name.
+std::string parse_check_options(int argc, const char* const* argv, CheckOptions* options);
+
+}  // namespace tab2fixed

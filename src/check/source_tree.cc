@@ -1,0 +1,48 @@
+#include "check/source_tree.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace tab2fixed {
+
+const std::vector<std::string>& fixed_form_suffixes() {
+  static const std::vector<std::string> suffixes = {".f", ".for", ".ftn", ".f77", ".fpp",
+                                                    ".F", ".FOR", ".FTN", ".F77", ".FPP"};
+  return suffixes;
+}
+
+bool has_suffix(std::string_view name, const std::vector<std::string>& suffixes) {
+  return std::any_of(suffixes.begin(), suffixes.end(),
+                     [name](const std::string& suffix) { return name.size() > suffix.size() && name.ends_with(suffix); });
+}
+
+void walk_tree(const std::string& root, const std::vector<std::string>& suffixes,
+               const std::function<void(const std::string& path)>& visit,
+               const std::function<void(const std::string& path, int error)>& fail) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::vector<fs::directory_entry> entries;
+  fs::directory_iterator it(root, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) entries.push_back(*it);
+  if (error) {
+    fail(root, error.value());
+    return;
+  }
+  std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+    return a.path().filename().native() < b.path().filename().native();
+  });
+  const std::string folder = root.ends_with('/') ? root : root + '/';
+  for (const fs::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    const std::string path = folder + name;
+    std::error_code kind_error;
+    if (entry.is_directory(kind_error) && !entry.is_symlink(kind_error)) {
+      walk_tree(path, suffixes, visit, fail);
+    } else if (has_suffix(name, suffixes) && !entry.is_directory(kind_error)) {
+      visit(path);
+    }
+  }
+}
+
+}  // namespace tab2fixed

@@ -1,4 +1,0 @@
-	PROGRAM TABOUT
-10			Z = 1.0
-	WRITE (6, *) Z
-	END
