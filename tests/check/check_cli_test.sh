@@ -96,6 +96,7 @@ make_tree() {
   ln -s ../../elsewhere tree/a/folder-link
   ln -s ../../elsewhere/linked.f tree/b/file-link.f
   printf '\tX = 1\r\n\0\0\0' >tree/b/binary.f
+  ln -s nowhere.f tree/b/dangling.f
   make_hazard tree/b/locked.f
   chmod 000 tree/b/locked.f
 }
@@ -114,17 +115,19 @@ case_tree_is_walked() {
     hazard_line tree/b/two.FOR | head -1
   )
   printf '%s\n' "$expected" | cmp -s - out || fail "the walk reported: $(cat out); expected: $expected"
+  expect_status 2
   if [ "$(id -u)" = 0 ]; then
-    expect_status 1
+    expect_file err "tab2fixed-check: cannot open 'tree/b/dangling.f': No such file or directory"
   else
-    expect_status 2
-    expect_file err "tab2fixed-check: cannot open 'tree/b/locked.f': Permission denied"
+    expect_file err "tab2fixed-check: cannot open 'tree/b/dangling.f': No such file or directory" \
+      "tab2fixed-check: cannot open 'tree/b/locked.f': Permission denied"
   fi
 }
 
 case_summary_counts_findings_and_files() {
   make_tree
   chmod 644 tree/b/locked.f
+  rm tree/b/dangling.f
   run --no-notes --summary tree
   expect_status 1
   tail -n 8 out >summary
