@@ -43,7 +43,9 @@ std::string shown_character(int c) {
 
 }  // namespace
 
-void HazardWatcher::copy_run(const char8_t* run, std::size_t count, std::int64_t column) {
+void HazardWatcher::copy_run(BufferedRun buffered, std::int64_t column) {
+  const char8_t* run = buffered.data;
+  const std::size_t count = buffered.count;
   // The head of a line (columns 1 to 6), a NUL, a preprocessor line and
   // the text past the line length are taken one character at a time; the
   // statement text before them only moves the context on, since a copied

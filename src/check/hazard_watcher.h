@@ -11,6 +11,7 @@
 
 #include "check/finding.h"
 #include "check/fortran_context.h"
+#include "textio/buffered_run.h"
 
 namespace tab2fixed {
 
@@ -30,7 +31,7 @@ class HazardWatcher {
   void page() { ++input_column_; }
   void directive() { directive_ = true; }
   void copy(int c, std::int64_t column) { take(c, column, 1, Treatment::copied); }
-  void copy_run(const char8_t* run, std::size_t count, std::int64_t column);
+  void copy_run(BufferedRun run, std::int64_t column);
   void fill(std::int64_t column, std::int64_t width);
   void mark(int c, int written, std::int64_t column);
   void drop(int c, std::int64_t column) { take(c, column, 0, Treatment::dropped); }

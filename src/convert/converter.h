@@ -61,22 +61,17 @@ inline constexpr char8_t TAB_BYTE = TAB, LF_BYTE = LF, CR_BYTE = CR;
 inline bool starts_unlabelled_line(int c) { return c == 'C' || c == 'c' || c == '!' || c == LF; }
 
 // Writes s.ch, just read, then the buffered characters from next() up to
-// `stop`, takes them, and reads the character after them into s.ch. Where
-// the byte right before them equals s.ch (it almost always is s.ch itself),
-// all go as one run.
+// `stop`, takes them, and reads the character after them into s.ch; s.ch
+// goes out in the same run when it still stands in the buffer.
 template <LayoutSink Sink>
 [[gnu::always_inline]] inline void write_run(ConverterState& s, TextInput& in, Sink& sink, const char8_t* stop) {
-  const char8_t* run = in.next();
-  if (*in.previous() == s.ch) {
-    run = in.previous();
-  } else {
+  const TakenRun taken = in.take_run_to(stop, s.ch);
+  if (!taken.holds_current) {
     sink.copy(s.ch, s.column);
     ++s.column;
   }
-  std::size_t count = static_cast<std::size_t>(stop - run);
-  sink.copy_run(run, count, s.column);
-  s.column += static_cast<std::int64_t>(count);
-  in.skip_to(stop);
+  sink.copy_run(taken.run, s.column);
+  s.column += static_cast<std::int64_t>(taken.run.count);
   s.ch = in.get();
 }
 
@@ -87,13 +82,40 @@ void copy_label_run(ConverterState& s, TextInput& in, Sink& sink) {
   write_run(s, in, sink, find_first_of(in.next(), in.end(), TAB_BYTE, LF_BYTE, CR_BYTE));
 }
 
+// What a blank of the body becomes, by the character after it and its
+// column: the rules that line up "!" comments, in one place.
+//   blank  ahead  column  written as                   tab_shift
+//   SPACE  "!"    <= 47   a TAB to the next plain stop  cleared
+//   SPACE  "!"    48      one SPACE                     cleared
+//   SPACE  "!"    >= 49   one SPACE, copied             kept
+//   TAB    "!"    >= 48   one SPACE                     kept
+//   TAB    other          a TAB to the next stop        taken, then cleared
+//   SPACE  other          one SPACE, copied             kept
+// "Lined up" marks the rows that the "!" changed.
+struct BlankLayout {
+  bool expands;       // written as a TAB up to the next stop
+  bool clears_shift;  // tab_shift is 0 before the stop is found
+  bool lined_up;
+};
+
+[[gnu::always_inline]] constexpr BlankLayout blank_layout(int blank, int ahead, std::int64_t column) {
+  if (ahead != '!') [[likely]]
+    return {blank == TAB, false, false};
+  if (blank == SPACE && column < COMMENT_COLUMN) return {true, true, true};
+  if (blank == SPACE && column == COMMENT_COLUMN) return {false, true, true};
+  if (blank == SPACE) return {false, false, false};
+  if (column >= COMMENT_COLUMN) return {false, false, true};
+  return {true, false, false};
+}
+
 // Copies s.ch, no blank, and the buffered characters after it up to the
 // next stop: a TAB, an LF, a "!" or a CR, or the end of what is buffered;
-// reads the character after them into s.ch. A SPACE right before a "!", a
-// CR or the end of the buffer is left for s.ch instead: only with its
-// lookahead can it be decided.
+// reads the character after them into s.ch. blank_layout() decides a SPACE
+// by what follows it, so a SPACE before a "!", or before what is not yet
+// known (a CR, which may stand before a "!", or the end of the buffer), is
+// left for s.ch.
 template <LayoutSink Sink>
-void copy_body_run(ConverterState& s, TextInput& in, Sink& sink) {
+[[gnu::always_inline]] inline void copy_body_run(ConverterState& s, TextInput& in, Sink& sink) {
   const char8_t* stop = find_first_of(in.next(), in.end(), TAB_BYTE, LF_BYTE, u8'!', CR_BYTE);
   if (stop > in.next() && stop[-1] == SPACE && (stop == in.end() || *stop == '!' || *stop == CR)) --stop;
   write_run(s, in, sink, stop);
@@ -157,39 +179,25 @@ void copy_directive(ConverterState& s, TextInput& in, Sink& sink) {
 // expanding TABs and lining up "!" comments; leaves that LF or END_OF_INPUT
 // in s.ch.
 template <LayoutSink Sink>
-void convert_body(ConverterState& s, TextInput& in, Sink& sink) {
+[[gnu::always_inline]] inline void convert_body(ConverterState& s, TextInput& in, Sink& sink) {
   while (s.ch != LF && s.ch != END_OF_INPUT) {
     if (s.ch != TAB && s.ch != SPACE) {
       copy_body_run(s, in, sink);
       continue;
     }
-    // A blank is decided with its lookahead: only a SPACE or a TAB right
-    // before "!" is changed. A SPACE at or left of the comment column
-    // becomes a TAB on the plain stops; a TAB at or right of it (a SPACE at
-    // column 48 included) becomes one SPACE.
+    // A blank is decided with its lookahead.
     s.ahead = in.get();
-    const int blank = s.ch;
-    bool lined_up = false;
-    if (s.ahead == '!') {
-      if (s.ch == SPACE && s.column <= COMMENT_COLUMN) {
-        s.ch = TAB;
-        s.tab_shift = 0;
-        lined_up = true;
-      }
-      if (s.ch == TAB && s.column >= COMMENT_COLUMN) {
-        s.ch = SPACE;
-        lined_up = true;
-      }
-    }
+    const BlankLayout layout = blank_layout(s.ch, s.ahead, s.column);
+    if (layout.clears_shift) s.tab_shift = 0;
     std::int64_t width = 1;
-    if (s.ch == TAB) {
+    if (layout.expands) {
       s.tab_stop = next_tab_stop(s.column, s.tab_shift);
       s.tab_shift = 0;
       width = s.tab_stop - s.column;
     }
-    if (lined_up) {
-      sink.align_bang(blank, s.column, width);
-    } else if (s.ch == TAB) {
+    if (layout.lined_up) [[unlikely]] {
+      sink.align_bang(s.ch, s.column, width);
+    } else if (layout.expands) {
       sink.expand_tab(s.column, width);
     } else {
       sink.copy(SPACE, s.column);

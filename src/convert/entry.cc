@@ -86,7 +86,7 @@ int run(int argc, const char* const* argv) {
     report("cannot read", input_path, in.error());
     return FAILURE_STATUS;
   }
-  TextOutput out = create_output(output_path, &in);
+  TextOutput out = create_output(output_path, &in.identity());
   if (out.is_input_file()) {
     report_same_file(input_path, output_path);
     return FAILURE_STATUS;
@@ -98,7 +98,7 @@ int run(int argc, const char* const* argv) {
 
   // Once a write has failed there is no point reading on: an endless input
   // into a full disk would never end.
-  in.end_when_failed(out);
+  in.end_when_failed(out.write_error());
   convert_tab_form(in, out);
 
   int status = 0;

@@ -9,8 +9,7 @@
 namespace tab2fixed {
 
 // Writes each call of the converter as the bytes it stands for; borrows the
-// stream, whose close() reports any failed write. Runs come from the
-// input's buffer, which has the slack that a short run moved whole needs.
+// stream, whose close() reports any failed write.
 class FileSink {
  public:
   explicit FileSink(TextOutput& out) : out_(out) {}
@@ -18,7 +17,7 @@ class FileSink {
   void page() { out_.put(FF); }
   void directive() {}
   void copy(int c, std::int64_t) { out_.put(c); }
-  void copy_run(const char8_t* run, std::size_t count, std::int64_t) { out_.write_buffered(run, count); }
+  void copy_run(BufferedRun run, std::int64_t) { out_.write_buffered(run); }
   void fill(std::int64_t, std::int64_t width) { spaces(width); }
   void mark(int, int written, std::int64_t) { out_.put(written); }
   void drop(int, std::int64_t) {}

@@ -13,11 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/buffered_run.h"
+
 namespace tab2fixed {
 
 template <class Sink>
-concept LayoutSink = requires(Sink sink, const char8_t* run, std::size_t count, std::int64_t column,
-                              std::int64_t width, int c) {
+concept LayoutSink = requires(Sink sink, BufferedRun run, std::int64_t column, std::int64_t width, int c) {
   // The form feed that starts a line, written; it takes no column.
   sink.page();
   // The line that starts here is a preprocessor line ("#" first): its
@@ -25,10 +26,9 @@ concept LayoutSink = requires(Sink sink, const char8_t* run, std::size_t count, 
   sink.directive();
   // An input character written as it stands at `column` (never an LF).
   sink.copy(c, column);
-  // `count` input characters at `run`, written as they stand from `column`;
-  // no LF among them. `run` lies in a TextInput's buffer, so the BUFFER_SLACK
-  // bytes past its end may be read (their values are of no meaning).
-  sink.copy_run(run, count, column);
+  // The input characters of `run`, written as they stand from `column`; no
+  // LF among them, and BUFFER_SLACK readable bytes past them.
+  sink.copy_run(run, column);
   // `width` SPACEs from `column` that stand for no input character: the
   // fill of a short label.
   sink.fill(column, width);

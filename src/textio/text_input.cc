@@ -6,12 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "textio/text_output.h"
 
 namespace tab2fixed {
 
-TextInput::TextInput(int fd, int open_error)
-    : fd_(fd), error_(fd < 0 ? open_error : 0), ended_(fd < 0) {
+TextInput::TextInput(int fd, int open_error, std::size_t capacity)
+    : fd_(fd), error_(fd < 0 ? open_error : 0), ended_(fd < 0), capacity_(buffer_capacity(capacity)) {
   // The cell before the text is compared before anything is read into it.
   // The slack after it is only ever copied, never decided on, so it is left
   // as it is: touching it would cost a page at every start.
@@ -28,13 +27,13 @@ int TextInput::get_past_cr() {
     }
     if (ended_) return END_OF_INPUT;
     next_ = end_ = buffer_;
-    if (halt_on_ != nullptr && halt_on_->failed()) {
+    if (halt_on_ != nullptr && *halt_on_ != 0) {
       ended_ = true;
       return END_OF_INPUT;
     }
     ssize_t got;
     do {
-      got = ::read(fd_, buffer_, TEXT_BUFFER_SIZE);
+      got = ::read(fd_, buffer_, capacity_);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
       if (got < 0) error_ = errno;
@@ -59,7 +58,7 @@ int TextInput::close() {
   return result < 0 ? -1 : 0;
 }
 
-TextInput open_input(const char* path) {
+TextInput open_input(const char* path, std::size_t capacity) {
   bool inherited;
   int fd = open_path(path, O_RDONLY, &inherited);
   if (fd < 0) return TextInput(-1, errno);
@@ -74,7 +73,7 @@ TextInput open_input(const char* path) {
     ::close(fd);
     return TextInput(-1, error);
   }
-  return TextInput(fd, identity);
+  return TextInput(fd, identity, capacity);
 }
 
 }  // namespace tab2fixed

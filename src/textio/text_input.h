@@ -7,32 +7,25 @@
 
 #include <cstddef>
 
+#include "textio/buffered_run.h"
 #include "textio/characters.h"
 #include "textio/file_open.h"
 
-#ifndef TAB2FIXED_BUFFER_SIZE
-#define TAB2FIXED_BUFFER_SIZE (128 * 1024)
-#endif
-
 namespace tab2fixed {
 
-// Bytes moved by one read or write of a file, and held by each stream's one
-// buffer. A test build sets it to a few bytes so that every stop of the
-// conversion falls on every buffer edge.
-inline constexpr std::size_t TEXT_BUFFER_SIZE = TAB2FIXED_BUFFER_SIZE;
-static_assert(TEXT_BUFFER_SIZE >= 2, "a buffer must hold a CR LF");
-
-// Bytes past the end of each buffer that may be read or written, so that a
-// short run moves as one fixed-size block instead of a call.
-inline constexpr std::size_t BUFFER_SLACK = 32;
-
-class TextOutput;
+// A run taken from a TextInput, and whether it begins with the character
+// the latest get() returned.
+struct TakenRun {
+  BufferedRun run;
+  bool holds_current;
+};
 
 class TextInput {
  public:
-  // Adopts `fd`, which close() closes; a negative fd makes a stream that
-  // failed to open, with `open_error` as its errno.
-  explicit TextInput(int fd, int open_error = 0);
+  // Adopts `fd`, which close() closes, reading `capacity` bytes at a time
+  // (see buffer_capacity()); a negative fd makes a stream that failed to
+  // open, with `open_error` as its errno.
+  explicit TextInput(int fd, int open_error = 0, std::size_t capacity = TEXT_BUFFER_SIZE);
   ~TextInput();
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
@@ -70,32 +63,39 @@ class TextInput {
   // return next, cut at the first SUB, but with its CRs still in: a caller
   // that takes a run from here stops at each CR and leaves it to get(),
   // which passes over it. Empty does not mean the end of the text: get()
-  // reads on. Every position in the span has BUFFER_SLACK readable bytes
-  // after it, whatever they hold past end().
+  // reads on.
   const char8_t* next() const { return next_; }
   const char8_t* end() const { return end_; }
 
-  // The byte right before next(), always readable: the character the
-  // latest get() returned, unless unget() has stepped back over it or it
-  // came before a refill, when the byte is left over from earlier. A caller
-  // that finds it equal to the character it holds may copy it from here.
-  const char8_t* previous() const { return next_ - 1; }
+  // Takes the buffered characters before `stop`, which lies in [next(),
+  // end()], and returns them as a run. When the byte right before next()
+  // is `current`, the character the latest get() returned (it almost
+  // always is that very character), the run begins with it, so that both
+  // go out as one piece; holds_current then tells the caller not to write
+  // `current` itself. The byte may be one left over from before a refill:
+  // being equal, it writes the same output.
+  TakenRun take_run_to(const char8_t* stop, int current) {
+    const char8_t* start = next_;
+    const bool holds_current = next_[-1] == current;
+    if (holds_current) --start;
+    next_ = buffer_ + (stop - buffer_);
+    return {{start, static_cast<std::size_t>(stop - start)}, holds_current};
+  }
 
-  // Takes the buffered characters before `p`, which lies in [next(), end()].
-  void skip_to(const char8_t* p) { next_ = buffer_ + (p - buffer_); }
-
-  // Makes the text end, at the next read of the file, once a write to
-  // `output` has failed: a run into a full disk or a closed pipe then
-  // stops promptly, however long the input.
-  void end_when_failed(const TextOutput& output) { halt_on_ = &output; }
+  // Makes the text end, at the next read of the file, once `*write_error`
+  // is not 0: a run into a full disk or a closed pipe then stops
+  // promptly, however long the input. The int must outlive the reads.
+  void end_when_failed(const int* write_error) { halt_on_ = write_error; }
 
   // Closes the file; returns 0, or -1 when the close fails or the stream is
   // not open.
   int close();
 
  private:
-  friend TextInput open_input(const char* path);
-  TextInput(int fd, const FileIdentity& identity) : TextInput(fd) { identity_ = identity; }
+  friend TextInput open_input(const char* path, std::size_t capacity);
+  TextInput(int fd, const FileIdentity& identity, std::size_t capacity) : TextInput(fd, 0, capacity) {
+    identity_ = identity;
+  }
 
   // Returns the next character that is not a CR, reading on into further
   // blocks as needed, or END_OF_INPUT when the text has ended.
@@ -105,21 +105,23 @@ class TextInput {
   int error_;
   bool ended_;
   FileIdentity identity_;
-  const TextOutput* halt_on_ = nullptr;
+  const int* halt_on_ = nullptr;
+  std::size_t capacity_;
   // Bytes as char8_t, which unlike unsigned char may not alias other
   // objects: a store into a buffer cannot change a cursor, so cursors stay
-  // in registers across it. One cell before the text keeps previous()
-  // readable at its start.
+  // in registers across it. One cell before the text keeps the byte before
+  // next() readable at its start; the slack after it backs BufferedRun.
   char8_t storage_[1 + TEXT_BUFFER_SIZE + BUFFER_SLACK];
   char8_t* const buffer_ = storage_ + 1;
   char8_t* next_ = buffer_;
   char8_t* end_ = buffer_;
 };
 
-// Opens the existing file at `path` for reading only (a /dev/std* or
-// /dev/fd/N path names a descriptor already held, which is duplicated); the
-// result fails to open (is_open() false, error() the reason) when it cannot
-// be opened, is a directory, or its identity cannot be learnt.
-TextInput open_input(const char* path);
+// Opens the existing file at `path` for reading only, `capacity` bytes at a
+// time (a /dev/std* or /dev/fd/N path names a descriptor already held,
+// which is duplicated); the result fails to open (is_open() false, error()
+// the reason) when it cannot be opened, is a directory, or its identity
+// cannot be learnt.
+TextInput open_input(const char* path, std::size_t capacity = TEXT_BUFFER_SIZE);
 
 }  // namespace tab2fixed

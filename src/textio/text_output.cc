@@ -12,8 +12,11 @@ const char8_t TextOutput::SPACES[BUFFER_SLACK] = {
     u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ',
     u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' '};
 
-TextOutput::TextOutput(int fd, int open_error, bool is_input_file)
-    : fd_(fd), open_error_(fd < 0 ? open_error : 0), is_input_file_(is_input_file) {}
+TextOutput::TextOutput(int fd, int open_error, bool is_input_file, std::size_t capacity)
+    : fd_(fd),
+      open_error_(fd < 0 ? open_error : 0),
+      is_input_file_(is_input_file),
+      limit_(buffer_ + buffer_capacity(capacity)) {}
 
 TextOutput::~TextOutput() { close(); }
 
@@ -73,19 +76,19 @@ int TextOutput::close() {
   return result;
 }
 
-TextOutput create_output(const char* path, const TextInput* source) {
+TextOutput create_output(const char* path, const FileIdentity* source, std::size_t capacity) {
   // The file is opened without O_TRUNC and truncated only once it is known
   // not to be the input, so a refused output keeps every byte.
   bool inherited;
   int fd = open_path(path, O_WRONLY | O_CREAT, &inherited);
-  if (fd < 0) return TextOutput(-1, errno);
+  if (fd < 0) return TextOutput(-1, errno, false, capacity);
   FileIdentity identity;
   int error = 0;
   if (identify(fd, &identity) < 0) {
     error = errno;
-  } else if (source != nullptr && is_same_file(source->identity(), identity)) {
+  } else if (source != nullptr && is_same_file(*source, identity)) {
     ::close(fd);
-    return TextOutput(-1, 0, true);
+    return TextOutput(-1, 0, true, capacity);
   } else if (!inherited && S_ISREG(identity.mode)) {
     int result;
     do {
@@ -95,11 +98,9 @@ TextOutput create_output(const char* path, const TextInput* source) {
   }
   if (error != 0) {
     ::close(fd);
-    return TextOutput(-1, error);
+    return TextOutput(-1, error, false, capacity);
   }
-  return TextOutput(fd);
+  return TextOutput(fd, 0, false, capacity);
 }
-
-TextOutput create_output(const char* path) { return create_output(path, nullptr); }
 
 }  // namespace tab2fixed

@@ -5,15 +5,19 @@
 #include <cstddef>
 #include <cstring>
 
-#include "textio/text_input.h"
+#include "textio/buffered_run.h"
+#include "textio/characters.h"
+#include "textio/file_open.h"
 
 namespace tab2fixed {
 
 class TextOutput {
  public:
-  // Adopts `fd`, which close() closes; a negative fd makes a stream that
-  // failed to open, with `open_error` as its errno.
-  explicit TextOutput(int fd, int open_error = 0) : TextOutput(fd, open_error, false) {}
+  // Adopts `fd`, which close() closes, writing `capacity` bytes at a time
+  // (see buffer_capacity()); a negative fd makes a stream that failed to
+  // open, with `open_error` as its errno.
+  explicit TextOutput(int fd, int open_error = 0, std::size_t capacity = TEXT_BUFFER_SIZE)
+      : TextOutput(fd, open_error, false, capacity) {}
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -30,6 +34,10 @@ class TextOutput {
 
   // True once a write to the file has failed; nothing more is stored then.
   bool failed() const { return write_error_ != 0; }
+
+  // The errno of the first failed write, 0 until then, where a reader can
+  // watch it (TextInput::end_when_failed) for as long as the stream lives.
+  const int* write_error() const { return &write_error_; }
 
   // Appends the low 8 bits of `c` (an LF as CR LF); returns that byte's
   // value, or -1 once a write has failed or when the stream is not open.
@@ -52,15 +60,14 @@ class TextOutput {
     write_in_parts(run, count);
   }
 
-  // As write(), for a run in a TextInput's buffer, which has BUFFER_SLACK
-  // readable bytes past every position: a short run moves as one block.
-  void write_buffered(const char8_t* run, std::size_t count) {
-    if (count <= BUFFER_SLACK && count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
-      std::memcpy(tail_, run, BUFFER_SLACK);
-      tail_ += count;
+  // As write(), for a run in a TextInput's buffer: the buffer's own slack
+  // takes what copy_buffered_run() writes past the run.
+  void write_buffered(BufferedRun run) {
+    if (run.count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
+      tail_ = copy_buffered_run(tail_, run);
       return;
     }
-    write(run, count);
+    write_in_parts(run.data, run.count);
   }
 
   // Appends `count` SPACEs.
@@ -79,8 +86,8 @@ class TextOutput {
   int close();
 
  private:
-  friend TextOutput create_output(const char* path, const TextInput* source);
-  TextOutput(int fd, int open_error, bool is_input_file);
+  friend TextOutput create_output(const char* path, const FileIdentity* source, std::size_t capacity);
+  TextOutput(int fd, int open_error, bool is_input_file, std::size_t capacity);
 
   // Hands the buffer to the file, retrying after a short write, and empties
   // it; after the first failed write it only empties it.
@@ -94,7 +101,7 @@ class TextOutput {
   int close_error_ = 0;
   bool is_input_file_;
   char8_t* tail_ = buffer_;
-  char8_t* const limit_ = buffer_ + TEXT_BUFFER_SIZE;
+  char8_t* const limit_;
   // Bytes as char8_t, which may not alias the cursor (see TextInput). The
   // slack past the limit takes the rest of a block moved whole.
   char8_t buffer_[TEXT_BUFFER_SIZE + BUFFER_SLACK];
@@ -102,15 +109,14 @@ class TextOutput {
 };
 
 // Creates the file at `path`, or truncates it when it exists, for writing
-// only; the result fails to open (is_open() false, error() the reason) when
-// it cannot be created. A /dev/std* or /dev/fd/N path names a descriptor
-// already held: it is duplicated and written where it stands, never truncated.
-TextOutput create_output(const char* path);
-
-// As create_output(path), except that when `path` names the very file that
-// `*source` reads (or its identity cannot be learnt), that file is left
-// untouched and the result fails to open, with is_input_file() true when it
-// is the same file.
-TextOutput create_output(const char* path, const TextInput* source);
+// only, `capacity` bytes at a time; the result fails to open (is_open()
+// false, error() the reason) when it cannot be created. A /dev/std* or
+// /dev/fd/N path names a descriptor already held: it is duplicated and
+// written where it stands, never truncated. When `source` is given and
+// `path` names that file (the input being read), or the identity of the
+// file cannot be learnt, the file is left untouched and the result fails
+// to open, with is_input_file() true when it is the same file.
+TextOutput create_output(const char* path, const FileIdentity* source = nullptr,
+                         std::size_t capacity = TEXT_BUFFER_SIZE);
 
 }  // namespace tab2fixed

@@ -68,10 +68,10 @@ bool tab_outside_directives(std::string_view output) {
 
 }  // namespace
 
-std::string convert_in_memory(std::string_view input) {
+std::string convert_in_memory(std::string_view input, std::size_t capacity) {
   int output_fd = memfd_create("tab2fixed-test", MFD_CLOEXEC);
-  TextInput in(memory_file_holding(input));
-  TextOutput out(dup(output_fd));
+  TextInput in(memory_file_holding(input), 0, capacity);
+  TextOutput out(dup(output_fd), 0, capacity);
   convert_tab_form(in, out);
   in.close();
   std::string result = out.close() == 0 ? contents(output_fd) : "<close failed>";
@@ -79,8 +79,8 @@ std::string convert_in_memory(std::string_view input) {
   return result;
 }
 
-std::string property_violation(std::string_view input) {
-  const std::string output = convert_in_memory(input);
+std::string property_violation(std::string_view input, std::size_t capacity) {
+  const std::string output = convert_in_memory(input, capacity);
   const std::string text = dos_text(input);
   if (without_blanks(text) != without_blanks(output)) return "a byte other than SPACE, TAB or CR was lost, added or moved";
   for (std::size_t i = 0; i < output.size(); ++i) {
@@ -91,7 +91,7 @@ std::string property_violation(std::string_view input) {
     return "the number of line ends changed";
   }
   if (tab_outside_directives(output)) return "a TAB was written outside a preprocessor line";
-  if (convert_in_memory(input) != output) return "a second run gave other bytes";
+  if (convert_in_memory(input, capacity) != output) return "a second run gave other bytes";
   if (reference_convert(input) != output) return "the output differs from the per-character reference";
   return "";
 }

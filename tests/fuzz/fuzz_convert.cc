@@ -1,5 +1,6 @@
 // libFuzzer target: the streams and the converter on arbitrary bytes, with
-// the properties every conversion must have.
+// the properties every conversion must have, at the default buffer size
+// and with buffers of 3 bytes, where every stop meets a buffer edge.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,11 +10,13 @@
 #include "fuzz/conversion_properties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string violation =
-      tab2fixed::testing::property_violation(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!violation.empty()) {
-    std::fprintf(stderr, "property violated: %s\n", violation.c_str());
-    std::abort();
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  for (std::size_t capacity : {tab2fixed::TEXT_BUFFER_SIZE, std::size_t{3}}) {
+    std::string violation = tab2fixed::testing::property_violation(input, capacity);
+    if (!violation.empty()) {
+      std::fprintf(stderr, "property violated with buffers of %zu bytes: %s\n", capacity, violation.c_str());
+      std::abort();
+    }
   }
   return 0;
 }

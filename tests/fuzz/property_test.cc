@@ -25,12 +25,19 @@ std::string random_input(std::mt19937& random) {
   return input;
 }
 
+// Buffers of a few bytes put every stop of the conversion on a buffer
+// edge; 19 bytes let the vector scan run too.
+constexpr std::size_t CAPACITIES[] = {3, 19, TEXT_BUFFER_SIZE};
+
 TEST(ConversionProperties, HoldOnSeededRandomInputs) {
-  std::mt19937 random(20261220);
-  for (int i = 0; i < 4000; ++i) {
-    std::string input = random_input(random);
-    std::string violation = property_violation(input);
-    ASSERT_EQ("", violation) << "input " << i << ": " << ::testing::PrintToString(input);
+  for (std::size_t capacity : CAPACITIES) {
+    std::mt19937 random(20261220);
+    for (int i = 0; i < 4000; ++i) {
+      std::string input = random_input(random);
+      std::string violation = property_violation(input, capacity);
+      ASSERT_EQ("", violation) << "input " << i << " with buffers of " << capacity << ": "
+                               << ::testing::PrintToString(input);
+    }
   }
 }
 
@@ -44,7 +51,7 @@ TEST(ConversionProperties, HoldOnTheCorpusAndTheRegressions) {
     for (const auto& entry : std::filesystem::directory_iterator(path)) {
       if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
       SCOPED_TRACE(entry.path().string());
-      EXPECT_EQ("", property_violation(read_file(entry.path().string())));
+      for (std::size_t capacity : CAPACITIES) EXPECT_EQ("", property_violation(read_file(entry.path().string()), capacity));
       ++files;
     }
   }
@@ -57,14 +64,16 @@ TEST(ConversionProperties, HoldOnTheCorpusAndTheRegressions) {
 TEST(ConversionProperties, HoldWithEveryStopAtTheBufferEdge) {
   const std::string_view specials[] = {"\t",   "\n",   "!",    " ",  "\r",     "\x1A",  "\f",      " !",
                                        "\t!",  "\r\n", "\t\t", "1 ", "\t1\t", "\n#\t", "\n\t\t\t"};
-  std::string lines;
-  while (lines.size() < TEXT_BUFFER_SIZE + 48) lines += "10\tX = Y + 1 ! note\r\n\tA(I)\t= B\r\n";
-  const std::size_t edge = TEXT_BUFFER_SIZE;
-  for (std::size_t at = edge > 24 ? edge - 24 : 0; at < edge + 24; ++at) {
-    for (std::string_view special : specials) {
-      std::string input = lines;
-      input.replace(at, special.size(), special);
-      ASSERT_EQ(reference_convert(input), convert_in_memory(input)) << special.size() << "-byte stop at offset " << at;
+  for (std::size_t edge : {std::size_t{19}, std::size_t{64}, TEXT_BUFFER_SIZE}) {
+    std::string lines;
+    while (lines.size() < edge + 48) lines += "10\tX = Y + 1 ! note\r\n\tA(I)\t= B\r\n";
+    for (std::size_t at = edge > 24 ? edge - 24 : 0; at < edge + 24; ++at) {
+      for (std::string_view special : specials) {
+        std::string input = lines;
+        input.replace(at, special.size(), special);
+        ASSERT_EQ(reference_convert(input), convert_in_memory(input, edge))
+            << special.size() << "-byte stop at offset " << at << " of a " << edge << "-byte buffer";
+      }
     }
   }
 }

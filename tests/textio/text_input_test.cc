@@ -15,22 +15,29 @@ namespace {
 using testing::TempDir;
 using testing::write_file;
 
+// The capacities the streams are tested with: a few bytes, so that every
+// byte meets a buffer edge, one more than a vector chunk, and the default.
+constexpr std::size_t CAPACITIES[] = {LEAST_BUFFER_SIZE, 3, 19, TEXT_BUFFER_SIZE};
+
 // Reads the whole text of a file holding `bytes` as get() delivers it,
 // followed by one END_OF_INPUT; by buffered runs when `runs` is set.
-std::vector<int> read_all(std::string_view bytes, bool runs = false) {
+std::vector<int> read_all(std::string_view bytes, bool runs = false, std::size_t capacity = TEXT_BUFFER_SIZE) {
   TempDir dir;
   write_file(dir.path("in"), bytes);
-  TextInput in = open_input(dir.path("in").c_str());
+  TextInput in = open_input(dir.path("in").c_str(), capacity);
   std::vector<int> text;
   int c;
   while ((c = in.get()) != END_OF_INPUT) {
-    text.push_back(c);
-    // A run is taken up to the next CR, which get() then passes over.
+    // A run is taken up to the next CR, which get() then passes over; it
+    // holds c itself when c still stands before it.
     if (runs) {
       const char8_t* cr = in.next();
       while (cr < in.end() && *cr != CR) ++cr;
-      text.insert(text.end(), in.next(), cr);
-      in.skip_to(cr);
+      const TakenRun taken = in.take_run_to(cr, c);
+      if (!taken.holds_current) text.push_back(c);
+      text.insert(text.end(), taken.run.data, taken.run.data + taken.run.count);
+    } else {
+      text.push_back(c);
     }
   }
   text.push_back(c);
@@ -59,14 +66,15 @@ TEST(TextInput, TranslatesDosText) {
       {"sub_first_reads_empty", "\x1A" "ABC", ""},
       {"nul_and_high_bytes_pass", std::string("\0\x80\xFE\xFF", 4), std::string("\0\x80\xFE\xFF", 4)},
       {"empty_file", "", ""},
-      // Bytes straddling the 512-byte buffer and the file block.
-      {"cr_at_buffer_edge", std::string(511, 'a') + "\r\n" + "b", std::string(511, 'a') + "\nb"},
+      {"cr_lf_at_every_offset", "a\r\nbc\r\ndef\r\nghij\r\n\r\n", "a\nbc\ndef\nghij\n\n"},
       {"sub_past_first_block", no_cr + no_cr + no_cr + no_cr + "\x1A" "tail", no_cr + no_cr + no_cr + no_cr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(chars(c.text), read_all(c.bytes));
-    EXPECT_EQ(chars(c.text), read_all(c.bytes, true)) << "by buffered runs";
+    for (std::size_t capacity : CAPACITIES) {
+      SCOPED_TRACE(std::string(c.name) + " with a buffer of " + std::to_string(capacity));
+      EXPECT_EQ(chars(c.text), read_all(c.bytes, false, capacity));
+      EXPECT_EQ(chars(c.text), read_all(c.bytes, true, capacity)) << "by buffered runs";
+    }
   }
 }
 
@@ -89,10 +97,10 @@ TEST(TextInput, EndRepeatsAndUngetOfEndChangesNothing) {
 
 TEST(TextInput, UngetHandsBackTheLatestCharacter) {
   TempDir dir;
-  // 512 characters fill the buffer exactly, so the 513th comes from a refill.
-  write_file(dir.path("in"), std::string(512, 'a') + "b\r\nc");
-  TextInput in = open_input(dir.path("in").c_str());
-  for (int i = 0; i < 512; ++i) ASSERT_EQ('a', in.get());
+  // 19 characters fill the buffer exactly, so the 20th comes from a refill.
+  write_file(dir.path("in"), std::string(19, 'a') + "b\r\nc");
+  TextInput in = open_input(dir.path("in").c_str(), 19);
+  for (int i = 0; i < 19; ++i) ASSERT_EQ('a', in.get());
   in.unget('a');
   EXPECT_EQ('a', in.get());
   EXPECT_EQ('b', in.get());
@@ -106,26 +114,29 @@ TEST(TextInput, UngetHandsBackTheLatestCharacter) {
 }
 
 // Every character is delivered once, whatever mix of get(), unget() and
-// skip_to() takes it, and wherever the buffer's edges fall; the text has no
-// CR, so every buffered byte is a character.
+// take_run_to() takes it, and wherever the buffer's edges fall; the text
+// has no CR, so every buffered byte is a character.
 TEST(TextInput, RunsAndGetsMeetAtEveryBufferEdge) {
-  std::string text;
-  for (std::size_t i = 0; i < 3 * TEXT_BUFFER_SIZE + 7; ++i) text += static_cast<char>('a' + i % 26);
-  TempDir dir;
-  write_file(dir.path("in"), text);
-  TextInput in = open_input(dir.path("in").c_str());
-  std::string got;
-  for (int c, turn = 0; (c = in.get()) != END_OF_INPUT; ++turn) {
-    if (turn % 3 == 0) {
-      in.unget(c);
-      ASSERT_EQ(c, in.get());
+  for (std::size_t capacity : CAPACITIES) {
+    SCOPED_TRACE(capacity);
+    std::string text;
+    for (std::size_t i = 0; i < 3 * capacity + 7; ++i) text += static_cast<char>('a' + i % 26);
+    TempDir dir;
+    write_file(dir.path("in"), text);
+    TextInput in = open_input(dir.path("in").c_str(), capacity);
+    std::string got;
+    for (int c, turn = 0; (c = in.get()) != END_OF_INPUT; ++turn) {
+      if (turn % 3 == 0) {
+        in.unget(c);
+        ASSERT_EQ(c, in.get());
+      }
+      std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(turn % 5), static_cast<std::size_t>(in.end() - in.next()));
+      const TakenRun taken = in.take_run_to(in.next() + take, c);
+      if (!taken.holds_current) got += static_cast<char>(c);
+      got.append(reinterpret_cast<const char*>(taken.run.data), taken.run.count);
     }
-    got += static_cast<char>(c);
-    std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(turn % 5), static_cast<std::size_t>(in.end() - in.next()));
-    got.append(reinterpret_cast<const char*>(in.next()), take);
-    in.skip_to(in.next() + take);
+    EXPECT_EQ(text, got);
   }
-  EXPECT_EQ(text, got);
 }
 
 TEST(TextInput, OpenFailuresCarryTheReason) {

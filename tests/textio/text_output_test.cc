@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
 #include "support/test_files.h"
+#include "textio/text_input.h"
 
 namespace tab2fixed {
 namespace {
@@ -96,13 +98,13 @@ TEST(TextOutput, RefusesTheInputFileAndLeavesItWhole) {
   TextInput in = open_input(dir.path("in").c_str());
   for (const char* name : {"in", "hard", "soft", "./in"}) {
     SCOPED_TRACE(name);
-    TextOutput out = create_output(dir.path(name).c_str(), &in);
+    TextOutput out = create_output(dir.path(name).c_str(), &in.identity());
     EXPECT_FALSE(out.is_open());
     EXPECT_TRUE(out.is_input_file());
   }
   EXPECT_EQ("source\r\n", read_file(dir.path("in")));
 
-  TextOutput other = create_output(dir.path("other").c_str(), &in);
+  TextOutput other = create_output(dir.path("other").c_str(), &in.identity());
   EXPECT_TRUE(other.is_open());
   EXPECT_FALSE(other.is_input_file());
 }
@@ -117,15 +119,46 @@ TEST(TextOutput, FullDeviceFailsAtClose) {
 }
 
 TEST(TextOutput, SpacesAndRunsLongerThanTheBuffer) {
-  TempDir dir;
-  TextOutput out = create_output(dir.path("out").c_str());
-  const std::string run(2 * TEXT_BUFFER_SIZE + 3, 'r');
-  out.put('A');
-  out.put_spaces(2 * TEXT_BUFFER_SIZE + 1);
-  out.write(reinterpret_cast<const char8_t*>(run.data()), run.size());
-  out.put('\n');
-  EXPECT_EQ(0, out.close());
-  EXPECT_EQ("A" + std::string(2 * TEXT_BUFFER_SIZE + 1, ' ') + run + "\r\n", read_file(dir.path("out")));
+  for (std::size_t capacity : {std::size_t{3}, std::size_t{19}, TEXT_BUFFER_SIZE}) {
+    SCOPED_TRACE(capacity);
+    TempDir dir;
+    TextOutput out = create_output(dir.path("out").c_str(), nullptr, capacity);
+    const std::string run(2 * capacity + 3, 'r');
+    out.put('A');
+    out.put_spaces(2 * capacity + 1);
+    out.write(reinterpret_cast<const char8_t*>(run.data()), run.size());
+    out.put('\n');
+    EXPECT_EQ(0, out.close());
+    std::string expected(1, 'A');
+    expected.append(2 * capacity + 1, ' ');
+    expected += run + "\r\n";
+    EXPECT_EQ(expected, read_file(dir.path("out")));
+  }
+}
+
+// A run in an input buffer goes out whole whatever its length and
+// wherever the output buffer's edge falls: the fixed-block copy and the
+// plain one give the same bytes.
+TEST(TextOutput, BufferedRunsMatchThePlainCopy) {
+  char8_t source[64 + BUFFER_SLACK];
+  for (std::size_t i = 0; i < sizeof source; ++i) source[i] = static_cast<char8_t>('a' + i % 26);
+  for (std::size_t count = 0; count <= 64; ++count) {
+    char8_t fast[64 + BUFFER_SLACK] = {}, plain[64 + BUFFER_SLACK] = {};
+    EXPECT_EQ(fast + count, copy_buffered_run(fast, {source, count}));
+    EXPECT_EQ(plain + count, copy_run_plainly(plain, {source, count}));
+    EXPECT_EQ(0, std::memcmp(fast, plain, count)) << count;
+  }
+  for (std::size_t capacity : {std::size_t{3}, std::size_t{19}}) {
+    TempDir dir;
+    TextOutput out = create_output(dir.path("out").c_str(), nullptr, capacity);
+    std::string expected;
+    for (std::size_t count = 0; count <= 40; ++count) {
+      out.write_buffered({source, count});
+      expected.append(reinterpret_cast<const char*>(source), count);
+    }
+    EXPECT_EQ(0, out.close());
+    EXPECT_EQ(expected, read_file(dir.path("out"))) << capacity;
+  }
 }
 
 TEST(TextOutput, FullDeviceStopsStoringOnceAWriteFailed) {
