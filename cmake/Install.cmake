@@ -3,7 +3,7 @@
 # changelog, and a CMake package that converts sources in other projects.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS tab2fixed tab2fixed-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tab2fixed tab2fixed-check EXPORT tab2fixedTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped program keeps no compiler notes either.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
@@ -50,8 +50,11 @@ install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/l
 # find_package(tab2fixed) in other projects: the programs as imported
 # targets and tab2fixed_convert().
 set(package_folder ${CMAKE_INSTALL_LIBDIR}/cmake/tab2fixed)
+# The programs as imported targets tab2fixed::tab2fixed and
+# tab2fixed::tab2fixed-check, written by CMake with the platform's paths.
+install(EXPORT tab2fixedTargets NAMESPACE tab2fixed:: DESTINATION ${package_folder})
 configure_package_config_file(cmake/tab2fixedConfig.cmake.in ${PROJECT_BINARY_DIR}/tab2fixedConfig.cmake
-  INSTALL_DESTINATION ${package_folder} PATH_VARS CMAKE_INSTALL_BINDIR)
+  INSTALL_DESTINATION ${package_folder})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/tab2fixedConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/tab2fixedConfig.cmake ${PROJECT_BINARY_DIR}/tab2fixedConfigVersion.cmake
   cmake/tab2fixedConvert.cmake cmake/tab2fixedRun.cmake DESTINATION ${package_folder})

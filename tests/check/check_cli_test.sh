@@ -3,18 +3,12 @@
 # a fresh folder and checks standard output, standard error and the status.
 # Usage: check_cli_test.sh PROGRAM SOURCE_DIR CASE
 set -u
+. "$(dirname "$0")/../support/test_lib.sh"
 prog=$1
 source_dir=$2
 case_name=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-
-fail() {
-  echo "FAIL $case_name: $*" >&2
-  exit 1
-}
 
 # Runs the program; leaves its status in $status, its output in out and its
 # standard error in err.

@@ -3,18 +3,12 @@
 # program in a fresh folder and checks the files, the exit status and
 # standard error.  Usage: cli_test.sh PROGRAM SOURCE_DIR CASE
 set -u
+. "$(dirname "$0")/../support/test_lib.sh"
 prog=$1
 source_dir=$2
 case_name=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-
-fail() {
-  echo "FAIL $case_name: $*" >&2
-  exit 1
-}
 
 # Runs the program with the given arguments; leaves its status in $status and
 # its standard error in the file err.

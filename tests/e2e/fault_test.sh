@@ -10,14 +10,13 @@
 #   - no run hangs.
 # Usage: fault_test.sh PROGRAM. Exits 77 (skipped) when strace is missing.
 set -u
+. "$(dirname "$0")/../support/test_lib.sh"
 prog=$1
 if ! command -v strace >/dev/null; then
   echo "strace is not installed: fault injection skipped"
   exit 77
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 failures=0

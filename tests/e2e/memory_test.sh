@@ -3,17 +3,11 @@
 # any LF, convert under an address-space limit far below their size.
 # Usage: memory_test.sh PROGRAM
 set -u
+. "$(dirname "$0")/../support/test_lib.sh"
 prog=$1
 limit_kib=32768
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # A statement line of 64 MiB whose body holds TABs, and one of 64 MiB that
 # holds neither TAB nor LF, so that it is all label field.

@@ -7,20 +7,13 @@
 # Usage: cmake_package_test.sh CMAKE BUILD_DIR
 # Exits 77 (skipped) when gfortran is not installed.
 set -u
+. "$(dirname "$0")/../support/test_lib.sh"
 cmake=$1
 build_dir=$2
 if ! command -v gfortran >/dev/null; then
   echo "gfortran is not installed: CMake package test skipped"
   exit 77
 fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 "$cmake" --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
 
@@ -31,6 +24,13 @@ project(legacy Fortran)
 find_package(tab2fixed 1 REQUIRED)
 tab2fixed_convert(fixed_sources main.FOR legacy/twice.for ../shared/one/part.for ../shared/two/part.for)
 add_executable(legacy ${fixed_sources})
+foreach(program tab2fixed::tab2fixed tab2fixed::tab2fixed-check tab2fixed::check)
+  if(NOT TARGET ${program})
+    message(FATAL_ERROR "the package defines no ${program}")
+  endif()
+endforeach()
+# The check runs from the build on the converted sources' originals.
+add_custom_target(hazards COMMAND tab2fixed::tab2fixed-check ${CMAKE_CURRENT_SOURCE_DIR}/legacy)
 CMAKE
 # A preprocessed main program with TAB-indented blocks, a function, and
 # two subroutines of the same file name in folders outside the project,
@@ -51,6 +51,8 @@ build_and_run() {
 "$cmake" -S "$work/project" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/configure.log" 2>&1 ||
   fail "the project does not configure: $(tail -20 "$work/configure.log")"
 [ "$(build_and_run)" = 42 ] || fail "the converted program printed '$(build_and_run)', expected 42"
+"$cmake" --build "$work/build" --target hazards >"$work/hazards.log" 2>&1 ||
+  fail "tab2fixed::tab2fixed-check did not run clean: $(tail -20 "$work/hazards.log")"
 converted="$work/build/tab2fixed/legacy/twice.f"
 [ -f "$converted" ] || fail "no converted file at $converted"
 if grep -q "$(printf '\t')" "$converted"; then fail "the converted file holds a TAB"; fi

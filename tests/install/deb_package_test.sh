@@ -5,17 +5,13 @@
 # warning in it, pedantic tags included.
 # Usage: deb_package_test.sh BUILD_DIR VERSION
 set -u
+. "$(dirname "$0")/../support/test_lib.sh"
 build_dir=$1
 version=$2
 if ! command -v dpkg-deb >/dev/null; then
   echo "dpkg-deb is not installed: package check skipped"
   exit 77
 fi
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 cd "$build_dir" || exit 1
 rm -f tab2fixed_*.deb

@@ -3,17 +3,10 @@
 # a prefix, stripped of compiler notes, and the installed programs work.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR
 set -u
+. "$(dirname "$0")/../support/test_lib.sh"
 cmake=$1
 build_dir=$2
 source_dir=$3
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 "$cmake" --install "$build_dir" --prefix "$work/prefix" --strip >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
 for program in tab2fixed tab2fixed-check; do

@@ -7,6 +7,7 @@
 # Usage: gfortran_roundtrip.sh PROGRAM SOURCE_DIR
 # Exits 77 (skipped) when gfortran is not installed.
 set -u
+. "$(dirname "$0")/../support/test_lib.sh"
 prog=$1
 source_dir=$2
 
@@ -15,14 +16,7 @@ if ! command -v gfortran >/dev/null; then
   exit 77
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 mkdir "$work/tab" "$work/fixed"
-
-fail() {
-  echo "FAIL $*" >&2
-  exit 1
-}
 
 # Compiles and runs SOURCE inside its folder: SOURCE.out is what it printed,
 # SOURCE.s its assembly. Both copies have the same file name, so the
