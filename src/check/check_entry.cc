@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "check/check_options.h"
 #include "check/check_text.h"
 #include "check/report_writer.h"
 #include "check/source_tree.h"
 #include "convert/shown_path.h"
-#include "textio/file_open.h"
+#include "textio/file_system.h"
 #include "textio/text_input.h"
 
 #ifndef TAB2FIXED_VERSION
@@ -54,7 +53,7 @@ constexpr const char HELP[] =
 
 void complain(const char* what, const char* path, int error) {
   char shown[SHOWN_PATH_SIZE];
-  std::fprintf(stderr, "tab2fixed-check: %s '%s': %s\n", what, shown_path(path, shown), std::strerror(error));
+  std::fprintf(stderr, "tab2fixed-check: %s '%s': %s\n", what, shown_path(path, shown), error_text(error));
 }
 
 // The classes as --list-classes and --help print them.
@@ -88,8 +87,7 @@ class CheckRun {
 
  private:
   void check_argument(const std::string& arg) {
-    struct stat status;
-    if (arg != "-" && ::stat(arg.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (arg != "-" && is_folder(arg.c_str())) {
       walk_tree(
           arg, suffixes_, [this](const std::string& path) { check_file(path); },
           [this](const std::string& path, int error) {
@@ -180,7 +178,7 @@ int run_check(int argc, const char* const* argv) {
   }
   int status = CheckRun(options).run();
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "tab2fixed-check: cannot write standard output: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "tab2fixed-check: cannot write standard output: %s\n", error_text(errno));
     return CHECK_TROUBLE;
   }
   return status;

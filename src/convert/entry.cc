@@ -6,7 +6,7 @@
 
 #include "convert/converter.h"
 #include "convert/shown_path.h"
-#include "textio/file_open.h"
+#include "textio/file_system.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 
@@ -39,13 +39,13 @@ constexpr const char HELP[] =
 int print(const char* text) {
   std::fputs(text, stdout);
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "tab2fixed: cannot write standard output: %s\n", std::strerror(errno));
+  std::fprintf(stderr, "tab2fixed: cannot write standard output: %s\n", error_text(errno));
   return FAILURE_STATUS;
 }
 
 void report(const char* what, const char* path, int error) {
   char shown[SHOWN_PATH_SIZE];
-  std::fprintf(stderr, "tab2fixed: %s '%s': %s\n", what, shown_path(path, shown), std::strerror(error));
+  std::fprintf(stderr, "tab2fixed: %s '%s': %s\n", what, shown_path(path, shown), error_text(error));
 }
 
 void report_same_file(const char* input_path, const char* output_path) {

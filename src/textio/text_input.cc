@@ -2,9 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 
 namespace tab2fixed {
@@ -31,10 +28,7 @@ int TextInput::get_past_cr() {
       ended_ = true;
       return END_OF_INPUT;
     }
-    ssize_t got;
-    do {
-      got = ::read(fd_, buffer_, capacity_);
-    } while (got < 0 && errno == EINTR);
+    const std::ptrdiff_t got = read_file(fd_, buffer_, capacity_);
     if (got <= 0) {
       if (got < 0) error_ = errno;
       ended_ = true;
@@ -51,7 +45,7 @@ int TextInput::get_past_cr() {
 
 int TextInput::close() {
   if (fd_ < 0) return -1;
-  int result = ::close(fd_);
+  int result = close_file(fd_);
   fd_ = -1;
   ended_ = true;
   next_ = end_ = buffer_;
@@ -60,17 +54,17 @@ int TextInput::close() {
 
 TextInput open_input(const char* path, std::size_t capacity) {
   bool inherited;
-  int fd = open_path(path, O_RDONLY, &inherited);
+  int fd = open_for_reading(path, &inherited);
   if (fd < 0) return TextInput(-1, errno);
   FileIdentity identity;
   int error = 0;
   if (identify(fd, &identity) < 0) {
     error = errno;
-  } else if (S_ISDIR(identity.mode)) {
+  } else if (identity.kind == FileKind::directory) {
     error = EISDIR;
   }
   if (error != 0) {
-    ::close(fd);
+    close_file(fd);
     return TextInput(-1, error);
   }
   return TextInput(fd, identity, capacity);

@@ -9,7 +9,7 @@
 
 #include "textio/buffered_run.h"
 #include "textio/characters.h"
-#include "textio/file_open.h"
+#include "textio/file_system.h"
 
 namespace tab2fixed {
 

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tab2fixed {
 
@@ -29,8 +26,7 @@ int TextOutput::error() const {
 void TextOutput::flush() {
   const char8_t* rest = buffer_;
   while (rest < tail_ && fd_ >= 0 && write_error_ == 0) {
-    ssize_t stored = ::write(fd_, rest, static_cast<std::size_t>(tail_ - rest));
-    if (stored < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t stored = write_file(fd_, rest, static_cast<std::size_t>(tail_ - rest));
     if (stored <= 0) {
       // A write that stores nothing without saying why has met a full device.
       write_error_ = stored < 0 ? errno : ENOSPC;
@@ -68,7 +64,7 @@ int TextOutput::close() {
   if (fd_ < 0) return -1;
   flush();
   int result = failed() ? -1 : 0;
-  if (::close(fd_) < 0 && result == 0) {
+  if (close_file(fd_) < 0 && result == 0) {
     close_error_ = errno;
     result = -1;
   }
@@ -80,24 +76,20 @@ TextOutput create_output(const char* path, const FileIdentity* source, std::size
   // The file is opened without O_TRUNC and truncated only once it is known
   // not to be the input, so a refused output keeps every byte.
   bool inherited;
-  int fd = open_path(path, O_WRONLY | O_CREAT, &inherited);
+  int fd = open_for_writing(path, &inherited);
   if (fd < 0) return TextOutput(-1, errno, false, capacity);
   FileIdentity identity;
   int error = 0;
   if (identify(fd, &identity) < 0) {
     error = errno;
   } else if (source != nullptr && is_same_file(*source, identity)) {
-    ::close(fd);
+    close_file(fd);
     return TextOutput(-1, 0, true, capacity);
-  } else if (!inherited && S_ISREG(identity.mode)) {
-    int result;
-    do {
-      result = ::ftruncate(fd, 0);
-    } while (result < 0 && errno == EINTR);
-    if (result < 0) error = errno;
+  } else if (!inherited && identity.kind == FileKind::regular && truncate_file(fd) < 0) {
+    error = errno;
   }
   if (error != 0) {
-    ::close(fd);
+    close_file(fd);
     return TextOutput(-1, error, false, capacity);
   }
   return TextOutput(fd, 0, false, capacity);

@@ -1,0 +1,66 @@
+// The operating system's files, as the streams use them. This is the only
+// code that knows the platform: one source file per platform family
+// (file_system_posix.cc, file_system_windows.cc), chosen by the build.
+// Descriptors are small ints on both; errors are errno values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tab2fixed {
+
+enum class FileKind { regular, directory, character_device, block_device, fifo, socket, other };
+
+// What tells one file from another: the device (a volume's serial number
+// on Windows) and the inode (the file index), and the file's kind.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  FileKind kind = FileKind::other;
+};
+
+// Opens the null device on each of the descriptors 0, 1 and 2 that is
+// closed, so that no file opened later takes a standard number, and puts
+// standard input and output in binary mode where the platform has a text
+// mode; returns 0, or -1 when that fails.
+int hold_standard_descriptors();
+
+// Opens `path` (UTF-8) for reading only and returns the descriptor, or -1
+// with errno set. "/dev/stdin", "/dev/stdout", "/dev/stderr" and
+// "/dev/fd/N" name descriptors the program already holds, on every
+// platform: those are duplicated, never reopened, and *inherited is set.
+int open_for_reading(const char* path, bool* inherited);
+
+// Opens `path` for writing only, created when it does not exist but not
+// truncated (see truncate_file()); otherwise as open_for_reading().
+int open_for_writing(const char* path, bool* inherited);
+
+// Learns the identity of `fd` into *identity; returns 0, or -1 with errno set.
+int identify(int fd, FileIdentity* identity);
+
+// True when writing `b` would overwrite or feed the text read from `a`: the
+// same device and inode, of any kind but a character device (a terminal,
+// the null device) or a socket, whose two directions are separate streams.
+bool is_same_file(const FileIdentity& a, const FileIdentity& b);
+
+// Reads at most `size` bytes into `buffer`, bytes as they are stored;
+// returns how many, 0 at the end of the file, or -1 with errno set.
+std::ptrdiff_t read_file(int fd, void* buffer, std::size_t size);
+
+// Writes at most `size` bytes of `buffer` as they stand; returns how many
+// were stored (fewer on a full device), or -1 with errno set.
+std::ptrdiff_t write_file(int fd, const void* buffer, std::size_t size);
+
+// Cuts the file to length 0; returns 0, or -1 with errno set.
+int truncate_file(int fd);
+
+// Closes `fd`; returns 0, or -1 with errno set.
+int close_file(int fd);
+
+// True when `path` names a folder (a symbolic link to one included).
+bool is_folder(const char* path);
+
+// The system's text for `error`, an errno value.
+const char* error_text(int error);
+
+}  // namespace tab2fixed
