@@ -17,13 +17,26 @@ bool has_suffix(std::string_view name, const std::vector<std::string>& suffixes)
                      [name](const std::string& suffix) { return name.size() > suffix.size() && name.ends_with(suffix); });
 }
 
+namespace {
+
+// A path from UTF-8, as the command line gives it on every platform.
+std::filesystem::path utf8_path(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); }
+
+// The UTF-8 of a file name.
+std::string utf8_name(const std::filesystem::path& path) {
+  const std::u8string name = path.filename().u8string();
+  return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
 void walk_tree(const std::string& root, const std::vector<std::string>& suffixes,
                const std::function<void(const std::string& path)>& visit,
                const std::function<void(const std::string& path, int error)>& fail) {
   namespace fs = std::filesystem;
   std::error_code error;
   std::vector<fs::directory_entry> entries;
-  fs::directory_iterator it(root, error);
+  fs::directory_iterator it(utf8_path(root), error);
   for (; !error && it != fs::directory_iterator(); it.increment(error)) entries.push_back(*it);
   if (error) {
     fail(root, error.value());
@@ -34,7 +47,7 @@ void walk_tree(const std::string& root, const std::vector<std::string>& suffixes
   });
   const std::string folder = root.ends_with('/') ? root : root + '/';
   for (const fs::directory_entry& entry : entries) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = utf8_name(entry.path());
     const std::string path = folder + name;
     std::error_code kind_error;
     if (entry.is_directory(kind_error) && !entry.is_symlink(kind_error)) {

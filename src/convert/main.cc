@@ -1,3 +1,8 @@
 #include "convert/entry.h"
+#include "textio/file_system.h"
 
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return tab2fixed::run_with_utf8_arguments(argc, argv, tab2fixed::run); }
+#else
 int main(int argc, char** argv) { return tab2fixed::run(argc, argv); }
+#endif

@@ -63,4 +63,10 @@ bool is_folder(const char* path);
 // The system's text for `error`, an errno value.
 const char* error_text(int error);
 
+#ifdef _WIN32
+// Runs `run` with the command line as the user typed it, in UTF-8: each of
+// the wide-character arguments of wmain() converted; returns its status.
+int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int, const char* const*));
+#endif
+
 }  // namespace tab2fixed

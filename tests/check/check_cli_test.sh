@@ -96,6 +96,7 @@ make_tree() {
 }
 
 case_tree_is_walked() {
+  posix_only "symbolic links that the walk can tell from files"
   make_tree
   run --no-notes --suffix=.SRC tree
   # As root every file can be read: the locked one is then checked too.
@@ -119,6 +120,7 @@ case_tree_is_walked() {
 }
 
 case_summary_counts_findings_and_files() {
+  posix_only "symbolic links that the walk can tell from files"
   make_tree
   chmod 644 tree/b/locked.f
   rm tree/b/dangling.f
@@ -227,6 +229,7 @@ PY
 
 # Names that JSON and URIs must escape.
 case_escaped_names_in_json_and_sarif() {
+  posix_only "quotes in file names"
   make_hazard 'a "q" b.f'
   run --format=json 'a "q" b.f'
   python3 -c 'import json, sys; assert json.load(open(sys.argv[1]))[0]["file"] == "a \"q\" b.f"' out ||
@@ -244,6 +247,7 @@ case_byte_order_mark_is_not_tab_form() {
 }
 
 case_read_error() {
+  posix_only "/proc/self/mem"
   run /proc/self/mem
   expect_status 2
   expect_file err "tab2fixed-check: cannot read '/proc/self/mem': Input/output error"
@@ -276,6 +280,7 @@ case_double_dash_ends_options() {
 }
 
 case_control_bytes_in_names_are_escaped() {
+  posix_only "control bytes in file names"
   run "$(printf 'bad\nname')"
   expect_status 2
   expect_file err "tab2fixed-check: cannot open 'bad\\nname': No such file or directory"

@@ -180,6 +180,7 @@ case_full_disk_large_input() {
 # A file-size limit makes the device take part of a block and then refuse;
 # with SIGXFSZ ignored the write fails with EFBIG instead of ending the process.
 case_short_write() {
+  posix_only "a file-size limit (ulimit -f)"
   for i in $(seq 2000); do printf '%d\tX = Y + %d\r\n' "$i" "$i"; done >in.f
   (trap '' XFSZ; ulimit -f 8; "$prog" in.f out.f 2>err; echo $? >status)
   status=$(cat status)
@@ -189,6 +190,7 @@ case_short_write() {
 }
 
 case_read_error() {
+  posix_only "/proc/self/mem"
   run /proc/self/mem out.f
   expect_status 255
   expect_message "tab2fixed: cannot read '/proc/self/mem': Input/output error"
@@ -197,6 +199,7 @@ case_read_error() {
 # A read error at the first read leaves an existing output as it was: the
 # output is touched only once the input has been read.
 case_read_error_keeps_existing_output() {
+  posix_only "/proc/self/mem"
   printf 'keep me\r\n' >out.f
   run /proc/self/mem out.f
   expect_status 255
@@ -207,6 +210,7 @@ case_read_error_keeps_existing_output() {
 # A FIFO named as both input and output would feed the program its own
 # output for ever; it is refused like any same file.
 case_same_file_fifo() {
+  posix_only "FIFOs"
   mkfifo ff
   { printf '10\tX = 1\r\n'; sleep 3; } >ff &
   writer=$!
@@ -219,6 +223,7 @@ case_same_file_fifo() {
 
 # One pipe named twice, through /dev/stdin, is the same file too.
 case_same_file_pipe() {
+  posix_only "/dev/stdin on one pipe twice"
   make_source in.f
   cat in.f | timeout 10 "$prog" /dev/stdin /dev/stdin 2>err
   status=${PIPESTATUS[1]}
@@ -228,6 +233,7 @@ case_same_file_pipe() {
 
 # A block device named twice would be overwritten from its first byte.
 case_same_file_block_device() {
+  posix_only "block devices"
   command -v losetup >/dev/null || { echo "losetup is not installed: skipped"; exit 0; }
   make_source image
   head -c 65536 /dev/zero >>image
@@ -243,6 +249,7 @@ case_same_file_block_device() {
 
 # Standard output that is the input file itself, by redirection.
 case_same_file_by_standard_output() {
+  posix_only "the identity of a redirected standard output, which Wine cannot tell"
   make_source in.f
   cp in.f original.f
   "$prog" in.f /dev/stdout >>in.f 2>err
@@ -276,6 +283,7 @@ case_standard_output_appends() {
 }
 
 case_descriptor_by_number() {
+  posix_only "descriptors past 2"
   make_source in.f
   "$prog" /dev/fd/3 /dev/fd/4 3<in.f 4>out.f 2>err
   status=$?
@@ -286,6 +294,7 @@ case_descriptor_by_number() {
 # A socket inherited as standard input cannot be reopened by its path; the
 # descriptor itself is read.
 case_socket_as_standard_input() {
+  posix_only "sockets"
   command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 0; }
   make_source in.f
   python3 - "$prog" <<'PYTHON' 2>err
@@ -304,6 +313,7 @@ PYTHON
 # With standard input and standard error closed, the files do not take
 # their numbers: the conversion is whole and no message lands in it.
 case_closed_standard_descriptors() {
+  posix_only "closed standard descriptors"
   make_source in.f
   "$prog" in.f out.f <&- 2>&-
   status=$?
@@ -318,6 +328,7 @@ case_closed_standard_descriptors() {
 # Control bytes in a path are shown as escapes: the message stays one line
 # and sends nothing to the terminal.
 case_control_bytes_in_paths_are_escaped() {
+  posix_only "control bytes in file names"
   run "$(printf 'bad\nname\033[31m\t.f')" out.f
   expect_status 255
   expect_message "tab2fixed: cannot open 'bad\\nname\\033[31m\\t.f': No such file or directory"
@@ -335,6 +346,7 @@ case_endless_input_into_full_device() {
 }
 
 case_endless_input_into_closed_pipe() {
+  posix_only "SIGPIPE"
   (
     trap '' PIPE
     yes '10	X = 1' | timeout 20 "$prog" /dev/stdin /dev/stdout 2>err | head -c 10 >/dev/null

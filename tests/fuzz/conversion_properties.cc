@@ -1,17 +1,23 @@
 #include "fuzz/conversion_properties.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 
 #include "convert/converter.h"
 #include "oracle/reference_converter.h"
+#include "support/test_files.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace tab2fixed::testing {
 namespace {
 
+#ifdef __linux__
+// Files in memory, where Linux has them: thousands of inputs convert with
+// no file system in the way.
 int memory_file_holding(std::string_view bytes) {
   int fd = memfd_create("tab2fixed-test", MFD_CLOEXEC);
   std::size_t done = 0;
@@ -33,6 +39,7 @@ std::string contents(int fd) {
   }
   return bytes;
 }
+#endif
 
 // The text a DOS reader sees: CRs dropped, cut at the first Ctrl-Z.
 std::string dos_text(std::string_view bytes) {
@@ -69,6 +76,7 @@ bool tab_outside_directives(std::string_view output) {
 }  // namespace
 
 std::string convert_in_memory(std::string_view input, std::size_t capacity) {
+#ifdef __linux__
   int output_fd = memfd_create("tab2fixed-test", MFD_CLOEXEC);
   TextInput in(memory_file_holding(input), 0, capacity);
   TextOutput out(dup(output_fd), 0, capacity);
@@ -77,6 +85,17 @@ std::string convert_in_memory(std::string_view input, std::size_t capacity) {
   std::string result = out.close() == 0 ? contents(output_fd) : "<close failed>";
   close(output_fd);
   return result;
+#else
+  // One folder for all inputs: making one for each costs more than the
+  // conversion itself.
+  static TempDir dir;
+  write_file(dir.path("in"), input);
+  TextInput in = open_input(dir.path("in").c_str(), capacity);
+  TextOutput out = create_output(dir.path("out").c_str(), nullptr, capacity);
+  convert_tab_form(in, out);
+  in.close();
+  return out.close() == 0 ? read_file(dir.path("out")) : "<close failed>";
+#endif
 }
 
 std::string property_violation(std::string_view input, std::size_t capacity) {

@@ -4,14 +4,24 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
+#include <random>
 
 namespace tab2fixed::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tab2fixed-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  root_ = pattern;
+  // A name of random digits that no folder has yet, made atomically.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path folder = base / ("tab2fixed-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(folder, error)) {
+      root_ = folder.generic_string();
+      return;
+    }
+  }
+  std::abort();
 }
 
 TempDir::~TempDir() {
@@ -51,8 +61,13 @@ std::string visible(std::string_view text) {
 }
 
 bool full_device_present() {
-  struct stat status;
-  return stat("/dev/full", &status) == 0 && S_ISCHR(status.st_mode);
+#ifdef _WIN32
+  // Windows has no such device; Wine would show the host's.
+  return false;
+#else
+  std::error_code error;
+  return std::filesystem::is_character_file("/dev/full", error);
+#endif
 }
 
 std::string dos(std::string_view text) {

@@ -8,3 +8,13 @@ fail() {
   echo "FAIL${case_name:+ $case_name}: $*" >&2
   exit 1
 }
+
+# posix_only WHAT: a case that needs WHAT, which only POSIX systems have
+# (FIFOs, /proc, signals, descriptors past 2, any byte in a file name),
+# ends as skipped (77) when the program under test is a Windows one.
+posix_only() {
+  if [ "${TAB2FIXED_TARGET:-}" = windows ]; then
+    echo "skipped on Windows: needs $*"
+    exit 77
+  fi
+}

@@ -152,6 +152,9 @@ TEST(TextInput, OpenFailuresCarryTheReason) {
 }
 
 TEST(TextInput, ReadErrorEndsTheText) {
+#ifndef __linux__
+  GTEST_SKIP() << "needs /proc/self/mem, which only Linux has";
+#endif
   // This process's own memory cannot be read at offset 0.
   TextInput in = open_input("/proc/self/mem");
   ASSERT_TRUE(in.is_open());

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <unistd.h>
+#include <filesystem>
 
 #include "support/test_files.h"
 #include "textio/text_input.h"
@@ -93,11 +93,16 @@ TEST(TextOutput, CreateInAMissingFolderFails) {
 TEST(TextOutput, RefusesTheInputFileAndLeavesItWhole) {
   TempDir dir;
   write_file(dir.path("in"), "source\r\n");
-  ASSERT_EQ(0, link(dir.path("in").c_str(), dir.path("hard").c_str()));
-  ASSERT_EQ(0, symlink("in", dir.path("soft").c_str()));
+  std::error_code error;
+  std::filesystem::create_hard_link(dir.path("in"), dir.path("hard"), error);
+  ASSERT_FALSE(error) << error.message();
+  // Windows lets only some users make symbolic links.
+  std::filesystem::create_symlink("in", dir.path("soft"), error);
+  const bool has_symlink = !error;
   TextInput in = open_input(dir.path("in").c_str());
   for (const char* name : {"in", "hard", "soft", "./in"}) {
     SCOPED_TRACE(name);
+    if (std::string_view(name) == "soft" && !has_symlink) continue;
     TextOutput out = create_output(dir.path(name).c_str(), &in.identity());
     EXPECT_FALSE(out.is_open());
     EXPECT_TRUE(out.is_input_file());

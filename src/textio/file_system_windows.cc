@@ -1,0 +1,177 @@
+// The file layer on Windows, through the C runtime's descriptors in binary
+// mode, so that the bytes stored are the bytes the conversion decides, and
+// Win32 where the C runtime knows too little: wide-character paths, file
+// identities by volume serial number and file index.
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "textio/file_system.h"
+
+namespace tab2fixed {
+namespace {
+
+// `text` (UTF-8) in UTF-16, as the wide-character calls take it.
+std::wstring wide(const char* text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring result(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), length);
+  result.resize(static_cast<std::size_t>(length - 1));
+  return result;
+}
+
+// `text` (UTF-16) in UTF-8.
+std::string narrow(const wchar_t* text) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string result(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), length, nullptr, nullptr);
+  result.resize(static_cast<std::size_t>(length - 1));
+  return result;
+}
+
+// The descriptor that a /dev/std* or /dev/fd/N path names, or -1 for any
+// other path: the same names as on POSIX, so that pipelines read alike.
+int named_descriptor(const char* path) {
+  if (std::strcmp(path, "/dev/stdin") == 0) return 0;
+  if (std::strcmp(path, "/dev/stdout") == 0) return 1;
+  if (std::strcmp(path, "/dev/stderr") == 0) return 2;
+  constexpr const char FD_PREFIX[] = "/dev/fd/";
+  if (std::strncmp(path, FD_PREFIX, sizeof FD_PREFIX - 1) != 0) return -1;
+  const char* digits = path + sizeof FD_PREFIX - 1;
+  if (*digits == '\0') return -1;
+  long fd = 0;
+  for (const char* d = digits; *d != '\0'; ++d) {
+    if (*d < '0' || *d > '9' || fd > 1000000) return -1;
+    fd = fd * 10 + (*d - '0');
+  }
+  return static_cast<int>(fd);
+}
+
+int open_path(const char* path, int flags, bool* inherited) {
+  *inherited = false;
+  if (int held = named_descriptor(path); held >= 0) {
+    *inherited = true;
+    const int fd = _dup(held);
+    if (fd >= 0) _setmode(fd, _O_BINARY);
+    return fd;
+  }
+  const std::wstring name = wide(path);
+  const int fd = _wopen(name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  if (fd < 0 && errno == EACCES) {
+    // Windows refuses to open a folder as a file; say what it is.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) errno = EISDIR;
+  }
+  return fd;
+}
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+}  // namespace
+
+int hold_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (handle_of(fd) != INVALID_HANDLE_VALUE) continue;
+    const int held = _open("NUL", _O_RDWR | _O_BINARY);
+    if (held < 0) return -1;
+    if (held != fd) {
+      if (_dup2(held, fd) < 0) return -1;
+      _close(held);
+    }
+  }
+  for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
+  return 0;
+}
+
+int open_for_reading(const char* path, bool* inherited) { return open_path(path, _O_RDONLY, inherited); }
+
+int open_for_writing(const char* path, bool* inherited) { return open_path(path, _O_WRONLY | _O_CREAT, inherited); }
+
+int identify(int fd, FileIdentity* identity) {
+  const HANDLE handle = handle_of(fd);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return -1;
+  }
+  *identity = FileIdentity{};
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_CHAR:
+      identity->kind = FileKind::character_device;
+      return 0;
+    case FILE_TYPE_PIPE:
+      identity->kind = FileKind::fifo;
+      return 0;
+    case FILE_TYPE_DISK:
+      break;
+    default:
+      identity->kind = FileKind::other;
+      return 0;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) {
+    // Wine hands a program the host's standard streams as handles that it
+    // cannot describe; such a file has no identity to compare.
+    if (GetLastError() == ERROR_INVALID_HANDLE) return 0;
+    errno = EIO;
+    return -1;
+  }
+  identity->device = information.dwVolumeSerialNumber;
+  identity->inode = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  identity->kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory
+                                                                                 : FileKind::regular;
+  return 0;
+}
+
+bool is_same_file(const FileIdentity& a, const FileIdentity& b) {
+  // Only files on a volume have an index to compare; the two ends of a
+  // pipe are separate streams, as a console is.
+  if (a.kind != FileKind::regular && a.kind != FileKind::directory) return false;
+  return a.kind == b.kind && a.device == b.device && a.inode == b.inode;
+}
+
+std::ptrdiff_t read_file(int fd, void* buffer, std::size_t size) {
+  const unsigned part = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+  return _read(fd, buffer, part);
+}
+
+std::ptrdiff_t write_file(int fd, const void* buffer, std::size_t size) {
+  const unsigned part = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+  return _write(fd, buffer, part);
+}
+
+int truncate_file(int fd) {
+  const errno_t error = _chsize_s(fd, 0);
+  if (error == 0) return 0;
+  errno = error;
+  return -1;
+}
+
+int close_file(int fd) { return _close(fd); }
+
+bool is_folder(const char* path) {
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+const char* error_text(int error) { return std::strerror(error); }
+
+int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int, const char* const*)) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(narrow(argv[i]));
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  pointers.push_back(nullptr);
+  return run(argc, pointers.data());
+}
+
+}  // namespace tab2fixed

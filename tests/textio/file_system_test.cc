@@ -1,0 +1,148 @@
+// The file layer, on whichever platform the tests run: the same answers on
+// POSIX and on Windows for what the streams ask of it.
+#include "textio/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/test_files.h"
+#include "textio/text_input.h"
+#include "textio/text_output.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace tab2fixed {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+
+// True when this user may write the file at `path`, which has no write
+// permission: root may, on POSIX and under Wine.
+bool may_write_anyway(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+int make_pipe(int fds[2]) {
+#ifdef _WIN32
+  return _pipe(fds, 4096, _O_BINARY);
+#else
+  return pipe(fds);
+#endif
+}
+
+TEST(FileSystem, OpenFailuresCarryTheReason) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path("folder"));
+  struct Case {
+    const char* name;
+    std::string path;
+    int error;
+  } cases[] = {
+      {"missing_file", dir.path("missing.for"), ENOENT},
+      {"missing_folder", dir.path("nowhere/in.for"), ENOENT},
+      {"folder", dir.path("folder"), EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextInput in = open_input(c.path.c_str());
+    EXPECT_FALSE(in.is_open());
+    EXPECT_EQ(c.error, in.error()) << error_text(in.error());
+  }
+  TextOutput into_folder = create_output(dir.path("folder").c_str());
+  EXPECT_FALSE(into_folder.is_open());
+  EXPECT_NE(0, into_folder.error());
+}
+
+TEST(FileSystem, ReadOnlyOutputIsRefused) {
+  TempDir dir;
+  testing::write_file(dir.path("locked.f"), "old\r\n");
+  std::filesystem::permissions(dir.path("locked.f"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+  if (may_write_anyway(dir.path("locked.f"))) GTEST_SKIP() << "this user may write a read-only file";
+  TextOutput out = create_output(dir.path("locked.f").c_str());
+  EXPECT_FALSE(out.is_open());
+  EXPECT_EQ(EACCES, out.error()) << error_text(out.error());
+  EXPECT_EQ("old\r\n", read_file(dir.path("locked.f")));
+}
+
+// One file under other names is refused as the output of itself.
+TEST(FileSystem, SameFileUnderOtherNames) {
+  TempDir dir;
+  testing::write_file(dir.path("a.for"), "\tX = 1\r\n");
+  std::error_code error;
+  std::filesystem::create_hard_link(dir.path("a.for"), dir.path("hard.for"), error);
+  ASSERT_FALSE(error) << error.message();
+  TextInput in = open_input(dir.path("a.for").c_str());
+  ASSERT_TRUE(in.is_open());
+  std::vector<std::string> names = {dir.path("a.for"), dir.path("hard.for"), dir.path("./a.for")};
+#ifdef _WIN32
+  // Windows names files without regard to case, and with either slash.
+  names.push_back(dir.path("A.FOR"));
+  std::string backslashed = dir.path(".\\a.for");
+  names.push_back(backslashed);
+#endif
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    TextOutput out = create_output(name.c_str(), &in.identity());
+    EXPECT_FALSE(out.is_open());
+    EXPECT_TRUE(out.is_input_file());
+  }
+  EXPECT_EQ("\tX = 1\r\n", read_file(dir.path("a.for")));
+  TextOutput other = create_output(dir.path("b.for").c_str(), &in.identity());
+  EXPECT_TRUE(other.is_open());
+}
+
+TEST(FileSystem, NonAsciiPaths) {
+  TempDir dir;
+  const std::string name = dir.path("d\xC3\xA9j\xC3\xA0-vu.for");  // "déjà-vu.for" in UTF-8
+  {
+    TextOutput out = create_output(name.c_str());
+    ASSERT_TRUE(out.is_open()) << error_text(out.error());
+    out.put('A');
+    out.put('\n');
+    EXPECT_EQ(0, out.close());
+  }
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(std::u8string(name.begin(), name.end())), error));
+  TextInput in = open_input(name.c_str());
+  ASSERT_TRUE(in.is_open()) << error_text(in.error());
+  EXPECT_EQ('A', in.get());
+  EXPECT_EQ('\n', in.get());
+  EXPECT_EQ(END_OF_INPUT, in.get());
+}
+
+// Pipes carry bytes untranslated, and two pipes are never one file.
+TEST(FileSystem, PipesAsStandardStreams) {
+  int first[2], second[2];
+  ASSERT_EQ(0, make_pipe(first));
+  ASSERT_EQ(0, make_pipe(second));
+  FileIdentity a, b;
+  ASSERT_EQ(0, identify(first[0], &a));
+  ASSERT_EQ(0, identify(second[1], &b));
+  EXPECT_EQ(FileKind::fifo, a.kind);
+  EXPECT_FALSE(is_same_file(a, b));
+  const char bytes[] = "A\r\nB\n\x1A";
+  ASSERT_EQ(static_cast<std::ptrdiff_t>(sizeof bytes - 1), tab2fixed::write_file(first[1], bytes, sizeof bytes - 1));
+  close_file(first[1]);
+  char got[16];
+  EXPECT_EQ(static_cast<std::ptrdiff_t>(sizeof bytes - 1), tab2fixed::read_file(first[0], got, sizeof got));
+  EXPECT_EQ(std::string(bytes), std::string(got, sizeof bytes - 1));
+  for (int fd : {first[0], second[0], second[1]}) close_file(fd);
+}
+
+}  // namespace
+}  // namespace tab2fixed
