@@ -1,6 +1,7 @@
-# What `cmake --install` and `cpack -G DEB` put in place: both programs,
-# their manual pages (compressed where gzip is found), the license and
-# changelog, and a CMake package that converts sources in other projects.
+# What `cmake --install` and `cpack` put in place: both programs, their
+# manual pages (compressed where gzip is found; as text on Windows), the
+# license and changelog, and a CMake package that converts sources in
+# other projects. cpack makes a Debian package, or a ZIP for Windows.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS tab2fixed tab2fixed-check EXPORT tab2fixedTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -9,43 +10,66 @@ install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     foreach(program tab2fixed tab2fixed-check)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}${CMAKE_EXECUTABLE_SUFFIX}\")
     endforeach()
   endif()")
 
-# Manual pages and the changelog are compressed as Debian ships them:
-# gzip -9n, without a name or time stamp, so the bytes are reproducible.
-find_program(TAB2FIXED_GZIP gzip)
-set(doc_folder ${CMAKE_INSTALL_DATADIR}/doc/tab2fixed)
-foreach(page tab2fixed.1 tab2fixed-check.1)
-  if(TAB2FIXED_GZIP)
-    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.gz
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-      COMMAND ${TAB2FIXED_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/man/${page} > ${PROJECT_BINARY_DIR}/man/${page}.gz
-      DEPENDS ${PROJECT_SOURCE_DIR}/man/${page})
-    list(APPEND compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
-    install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  else()
-    install(FILES man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(WIN32)
+  # Windows has no man: the pages go as plain text, rendered by groff where
+  # it is found, beside the README, the license and the changelog.
+  find_program(TAB2FIXED_GROFF groff)
+  foreach(page tab2fixed tab2fixed-check)
+    if(TAB2FIXED_GROFF)
+      add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.txt
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+        COMMAND ${TAB2FIXED_GROFF} -man -Tascii -P -c -P -b -P -u ${PROJECT_SOURCE_DIR}/man/${page}.1
+                > ${PROJECT_BINARY_DIR}/man/${page}.txt
+        DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}.1)
+      list(APPEND rendered ${PROJECT_BINARY_DIR}/man/${page}.txt)
+      install(FILES ${PROJECT_BINARY_DIR}/man/${page}.txt DESTINATION doc)
+    else()
+      install(FILES man/${page}.1 DESTINATION doc)
+    endif()
+  endforeach()
+  if(rendered)
+    add_custom_target(rendered_docs ALL DEPENDS ${rendered})
   endif()
-endforeach()
-# The changelog, kept as CHANGELOG.md, is shipped in Debian's format.
-set(TAB2FIXED_MAINTAINER "tab2fixed maintainers <maintainers@users.noreply.c-seed-edd888d0.example>"
-    CACHE STRING "The Maintainer field of the Debian package")
-if(TAB2FIXED_GZIP)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${PROJECT_BINARY_DIR}/changelog
-            -DMAINTAINER=${TAB2FIXED_MAINTAINER} -P ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
-    COMMAND ${TAB2FIXED_GZIP} -9nf ${PROJECT_BINARY_DIR}/changelog
-    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
-    VERBATIM)
-  add_custom_target(compressed_docs ALL DEPENDS ${compressed} ${PROJECT_BINARY_DIR}/changelog.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${doc_folder})
+  install(FILES README.md LICENSE CHANGELOG.md DESTINATION doc)
 else()
-  install(FILES CHANGELOG.md DESTINATION ${doc_folder})
+  # Manual pages and the changelog are compressed as Debian ships them:
+  # gzip -9n, without a name or time stamp, so the bytes are reproducible.
+  find_program(TAB2FIXED_GZIP gzip)
+  set(doc_folder ${CMAKE_INSTALL_DATADIR}/doc/tab2fixed)
+  foreach(page tab2fixed.1 tab2fixed-check.1)
+    if(TAB2FIXED_GZIP)
+      add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+        COMMAND ${TAB2FIXED_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/man/${page} > ${PROJECT_BINARY_DIR}/man/${page}.gz
+        DEPENDS ${PROJECT_SOURCE_DIR}/man/${page})
+      list(APPEND compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
+      install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    else()
+      install(FILES man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+  endforeach()
+  # The changelog, kept as CHANGELOG.md, is shipped in Debian's format.
+  set(TAB2FIXED_MAINTAINER "tab2fixed maintainers <maintainers@users.noreply.c-seed-edd888d0.example>"
+      CACHE STRING "The Maintainer field of the Debian package")
+  if(TAB2FIXED_GZIP)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${PROJECT_BINARY_DIR}/changelog
+              -DMAINTAINER=${TAB2FIXED_MAINTAINER} -P ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+      COMMAND ${TAB2FIXED_GZIP} -9nf ${PROJECT_BINARY_DIR}/changelog
+      DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+      VERBATIM)
+    add_custom_target(compressed_docs ALL DEPENDS ${compressed} ${PROJECT_BINARY_DIR}/changelog.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${doc_folder})
+  else()
+    install(FILES CHANGELOG.md DESTINATION ${doc_folder})
+  endif()
+  install(FILES packaging/copyright DESTINATION ${doc_folder})
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tab2fixed)
 endif()
-install(FILES packaging/copyright DESTINATION ${doc_folder})
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tab2fixed)
 
 # find_package(tab2fixed) in other projects: the programs as imported
 # targets and tab2fixed_convert().
@@ -75,7 +99,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TAB2FIXED_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_GENERATOR DEB)
+if(WIN32)
+  # `cpack -G ZIP`: both programs and their documents in one archive.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tab2fixed-${PROJECT_VERSION}-windows-x86_64)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 include(CPack)
