@@ -66,7 +66,7 @@ inline bool starts_unlabelled_line(int c) { return c == 'C' || c == 'c' || c == 
 template <LayoutSink Sink>
 [[gnu::always_inline]] inline void write_run(ConverterState& s, TextInput& in, Sink& sink, const char8_t* stop) {
   const TakenRun taken = in.take_run_to(stop, s.ch);
-  if (!taken.holds_current) {
+  if (!taken.holds_current) [[unlikely]] {
     sink.copy(s.ch, s.column);
     ++s.column;
   }

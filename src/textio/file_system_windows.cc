@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "textio/file_system.h"
+#include "textio/standard_names.h"
 
 namespace tab2fixed {
 namespace {
@@ -37,24 +38,6 @@ std::string narrow(const wchar_t* text) {
   WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), length, nullptr, nullptr);
   result.resize(static_cast<std::size_t>(length - 1));
   return result;
-}
-
-// The descriptor that a /dev/std* or /dev/fd/N path names, or -1 for any
-// other path: the same names as on POSIX, so that pipelines read alike.
-int named_descriptor(const char* path) {
-  if (std::strcmp(path, "/dev/stdin") == 0) return 0;
-  if (std::strcmp(path, "/dev/stdout") == 0) return 1;
-  if (std::strcmp(path, "/dev/stderr") == 0) return 2;
-  constexpr const char FD_PREFIX[] = "/dev/fd/";
-  if (std::strncmp(path, FD_PREFIX, sizeof FD_PREFIX - 1) != 0) return -1;
-  const char* digits = path + sizeof FD_PREFIX - 1;
-  if (*digits == '\0') return -1;
-  long fd = 0;
-  for (const char* d = digits; *d != '\0'; ++d) {
-    if (*d < '0' || *d > '9' || fd > 1000000) return -1;
-    fd = fd * 10 + (*d - '0');
-  }
-  return static_cast<int>(fd);
 }
 
 int open_path(const char* path, int flags, bool* inherited) {
