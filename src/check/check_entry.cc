@@ -131,9 +131,9 @@ class CheckRun {
     for (const HazardClass& record : hazard_classes()) {
       const auto index = static_cast<std::size_t>(record.hazard);
       if (!options_.enabled[index]) continue;
-      std::fprintf(out, "%.*s: %lld findings in %lld files\n", static_cast<int>(record.name.size()),
-                   record.name.data(), static_cast<long long>(findings_[index]),
-                   static_cast<long long>(files_[index]));
+      const long long findings = findings_[index], files = files_[index];
+      std::fprintf(out, "%.*s: %lld finding%s in %lld file%s\n", static_cast<int>(record.name.size()),
+                   record.name.data(), findings, findings == 1 ? "" : "s", files, files == 1 ? "" : "s");
     }
   }
 

@@ -135,7 +135,7 @@ case_summary_counts_findings_and_files() {
     "bang-blank-in-text: 0 findings in 0 files" \
     "letter-mark: 0 findings in 0 files" \
     "zero-mark: 0 findings in 0 files" \
-    "not-tab-form: 1 findings in 1 files"
+    "not-tab-form: 1 finding in 1 file"
 }
 
 # The line length of the build: at 72 the text in columns 73-76 is lost, at
