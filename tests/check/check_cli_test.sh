@@ -296,7 +296,7 @@ case_every_class_report() {
 }
 
 case_bundled_examples_are_clean() {
-  run "$source_dir"/examples/*.f
+  run "$source_dir"/examples/*.f "$source_dir"/examples/*.F
   expect_status 0
   [ ! -s out ] || fail "the bundled examples draw findings: $(cat out)"
 }

@@ -3,7 +3,7 @@
 # fixed-form mode, so each example must compile to the same program before
 # and after conversion: the same output when run, the same assembly at -O0.
 # The converted copy is built with TABs as errors, as a reader of standard
-# fixed form would take them.
+# fixed form would take them. An example ending in .F is preprocessed.
 # Usage: gfortran_roundtrip.sh PROGRAM SOURCE_DIR
 # Exits 77 (skipped) when gfortran is not installed.
 set -u
@@ -22,23 +22,25 @@ mkdir "$work/tab" "$work/fixed"
 # SOURCE.s its assembly. Both copies have the same file name, so the
 # assembly names the same file too.
 build_and_run() {
-  local folder=$1 name=$2
+  local folder=$1 file=$2
+  local name=${file%.*}
   shift 2
   (
     cd "$folder" || exit 1
-    gfortran -ffixed-form -std=legacy "$@" -o "$name.exe" "$name.f" &&
+    gfortran -ffixed-form -std=legacy "$@" -o "$name.exe" "$file" &&
       ./"$name.exe" >"$name.out" &&
-      gfortran -ffixed-form -std=legacy "$@" -S -O0 -o "$name.s" "$name.f"
-  ) || fail "$folder/$name.f does not build and run"
+      gfortran -ffixed-form -std=legacy "$@" -S -O0 -o "$name.s" "$file"
+  ) || fail "$folder/$file does not build and run"
 }
 
 count=0
-for example in "$source_dir"/examples/*.f; do
-  name=$(basename "$example" .f)
-  cp "$example" "$work/tab/$name.f"
-  "$prog" "$work/tab/$name.f" "$work/fixed/$name.f" || fail "$name: tab2fixed failed"
-  build_and_run "$work/tab" "$name"
-  build_and_run "$work/fixed" "$name" -Werror=tabs
+for example in "$source_dir"/examples/*.f "$source_dir"/examples/*.F; do
+  file=$(basename "$example")
+  name=${file%.*}
+  cp "$example" "$work/tab/$file"
+  "$prog" "$work/tab/$file" "$work/fixed/$file" || fail "$name: tab2fixed failed"
+  build_and_run "$work/tab" "$file"
+  build_and_run "$work/fixed" "$file" -Werror=tabs
   cmp "$work/tab/$name.out" "$work/fixed/$name.out" || fail "$name: the converted program prints something else"
   cmp "$work/tab/$name.s" "$work/fixed/$name.s" || fail "$name: the converted program compiles to other assembly"
   echo "$name: same output and assembly"
