@@ -82,15 +82,15 @@ void copy_label_run(ConverterState& s, TextInput& in, Sink& sink) {
   write_run(s, in, sink, find_first_of(in.next(), in.end(), TAB_BYTE, LF_BYTE, CR_BYTE));
 }
 
-// What a blank of the body becomes, by the character after it and its
-// column: the rules that line up "!" comments, in one place.
-//   blank  ahead  column  written as                   tab_shift
-//   SPACE  "!"    <= 47   a TAB to the next plain stop  cleared
-//   SPACE  "!"    48      one SPACE                     cleared
-//   SPACE  "!"    >= 49   one SPACE, copied             kept
-//   TAB    "!"    >= 48   one SPACE                     kept
-//   TAB    other          a TAB to the next stop        taken, then cleared
-//   SPACE  other          one SPACE, copied             kept
+// What a blank right before a "!" becomes, by its column: the rules that
+// line up "!" comments, in one place. Any other blank is what it is: a
+// SPACE is copied, a TAB goes to the next stop with the pending shift.
+//   blank  column  written as                   tab_shift
+//   SPACE  <= 47   a TAB to the next plain stop  cleared
+//   SPACE  48      one SPACE                     cleared
+//   SPACE  >= 49   one SPACE, copied             kept
+//   TAB    <= 47   a TAB to the next stop        taken, then cleared
+//   TAB    >= 48   one SPACE                     kept
 // "Lined up" marks the rows that the "!" changed.
 struct BlankLayout {
   bool expands;       // written as a TAB up to the next stop
@@ -98,9 +98,7 @@ struct BlankLayout {
   bool lined_up;
 };
 
-[[gnu::always_inline]] constexpr BlankLayout blank_layout(int blank, int ahead, std::int64_t column) {
-  if (ahead != '!') [[likely]]
-    return {blank == TAB, false, false};
+constexpr BlankLayout blank_before_bang(int blank, std::int64_t column) {
   if (blank == SPACE && column < COMMENT_COLUMN) return {true, true, true};
   if (blank == SPACE && column == COMMENT_COLUMN) return {false, true, true};
   if (blank == SPACE) return {false, false, false};
@@ -110,8 +108,8 @@ struct BlankLayout {
 
 // Copies s.ch, no blank, and the buffered characters after it up to the
 // next stop: a TAB, an LF, a "!" or a CR, or the end of what is buffered;
-// reads the character after them into s.ch. blank_layout() decides a SPACE
-// by what follows it, so a SPACE before a "!", or before what is not yet
+// reads the character after them into s.ch. blank_before_bang() decides a
+// SPACE by what follows it, so a SPACE before a "!", or before what is not yet
 // known (a CR, which may stand before a "!", or the end of the buffer), is
 // left for s.ch.
 template <LayoutSink Sink>
@@ -187,7 +185,8 @@ template <LayoutSink Sink>
     }
     // A blank is decided with its lookahead.
     s.ahead = in.get();
-    const BlankLayout layout = blank_layout(s.ch, s.ahead, s.column);
+    const BlankLayout layout =
+        s.ahead == '!' ? blank_before_bang(s.ch, s.column) : BlankLayout{s.ch == TAB, false, false};
     if (layout.clears_shift) s.tab_shift = 0;
     std::int64_t width = 1;
     if (layout.expands) {

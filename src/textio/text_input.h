@@ -75,9 +75,8 @@ class TextInput {
   // `current` itself. The byte may be one left over from before a refill:
   // being equal, it writes the same output.
   TakenRun take_run_to(const char8_t* stop, int current) {
-    const char8_t* start = next_;
     const bool holds_current = next_[-1] == current;
-    if (holds_current) --start;
+    const char8_t* start = next_ - (holds_current ? 1 : 0);
     next_ = buffer_ + (stop - buffer_);
     return {{start, static_cast<std::size_t>(stop - start)}, holds_current};
   }
