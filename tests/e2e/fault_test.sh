@@ -12,10 +12,7 @@
 set -u
 . "$(dirname "$0")/../support/test_lib.sh"
 prog=$1
-if ! command -v strace >/dev/null; then
-  echo "strace is not installed: fault injection skipped"
-  exit 77
-fi
+needs strace "fault injection"
 
 cd "$work" || exit 1
 

@@ -10,10 +10,7 @@ set -u
 . "$(dirname "$0")/../support/test_lib.sh"
 cmake=$1
 build_dir=$2
-if ! command -v gfortran >/dev/null; then
-  echo "gfortran is not installed: CMake package test skipped"
-  exit 77
-fi
+needs gfortran "CMake package test"
 
 "$cmake" --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
 

@@ -8,10 +8,7 @@ set -u
 . "$(dirname "$0")/../support/test_lib.sh"
 build_dir=$1
 version=$2
-if ! command -v dpkg-deb >/dev/null; then
-  echo "dpkg-deb is not installed: package check skipped"
-  exit 77
-fi
+needs dpkg-deb "package check"
 
 cd "$build_dir" || exit 1
 rm -f tab2fixed_*.deb

@@ -11,10 +11,7 @@ set -u
 prog=$1
 source_dir=$2
 
-if ! command -v gfortran >/dev/null; then
-  echo "gfortran is not installed: round trip skipped"
-  exit 77
-fi
+needs gfortran "round trip"
 
 mkdir "$work/tab" "$work/fixed"
 

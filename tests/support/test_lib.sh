@@ -18,3 +18,12 @@ posix_only() {
     exit 77
   fi
 }
+
+# needs TOOL WHAT: ends the script as skipped (77), saying so, when TOOL is
+# not installed, since WHAT cannot run without it.
+needs() {
+  if ! command -v "$1" >/dev/null; then
+    echo "$1 is not installed: $2 skipped"
+    exit 77
+  fi
+}
