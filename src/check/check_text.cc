@@ -37,7 +37,8 @@ std::int64_t check_text(TextInput& in, const CheckSettings& settings, std::funct
   // A NUL in the first block: the file is reported once, where it stands
   // (its line, and its column with the CRs before it not counted).
   const std::size_t nul = first.find('\0');
-  const std::size_t line_start = first.rfind('\n', nul) == std::string_view::npos ? 0 : first.rfind('\n', nul) + 1;
+  const std::size_t last_lf = first.rfind('\n', nul);
+  const std::size_t line_start = last_lf == std::string_view::npos ? 0 : last_lf + 1;
   const std::string_view before = first.substr(line_start, nul - line_start);
   const auto crs = std::count(before.begin(), before.end(), '\r');
   watcher.report_in_line(1 + std::count(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(line_start), '\n'),

@@ -47,6 +47,16 @@ constexpr HazardClass CLASSES[HAZARD_COUNT] = {
      "\xEF\xBB\xBF⇥X·=·1\n", "⇥X·=·'\xC3\xA9'\n"},
 };
 
+// hazard_class() finds a record by its Hazard value, so the table keeps
+// the order of the enumeration.
+constexpr bool in_enumeration_order() {
+  for (std::size_t i = 0; i < HAZARD_COUNT; ++i) {
+    if (static_cast<std::size_t>(CLASSES[i].hazard) != i) return false;
+  }
+  return true;
+}
+static_assert(in_enumeration_order());
+
 }  // namespace
 
 std::span<const HazardClass, HAZARD_COUNT> hazard_classes() { return std::span<const HazardClass, HAZARD_COUNT>(CLASSES); }
