@@ -8,6 +8,11 @@
 // holds nothing the rules change, so it goes out whole; each stop is then
 // decided by its rule. A CR is no character of the text: the run stops at
 // it and get() passes over it.
+//
+// Every step is inlined into the one loop of its caller, which holds the
+// stream cursors and the state as locals: they stay in registers, where a
+// call that took their address would force them into memory at every
+// character.
 #pragma once
 
 #include <cstddef>
@@ -38,7 +43,7 @@ void convert_tab_form(TextInput& in, TextOutput& out);
 
 // Converts all of `in`, telling `sink` what becomes of each input character.
 template <LayoutSink Sink>
-void convert_tab_form(TextInput& in, Sink& sink);
+[[gnu::always_inline]] inline void convert_tab_form(TextInput& in, Sink& sink);
 
 namespace conversion {
 
@@ -64,7 +69,7 @@ inline bool starts_unlabelled_line(int c) { return c == 'C' || c == 'c' || c == 
 // `stop`, takes them, and reads the character after them into s.ch; s.ch
 // goes out in the same run when it still stands in the buffer.
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline void write_run(ConverterState& s, TextInput& in, Sink& sink, const char8_t* stop) {
+[[gnu::always_inline]] inline void write_run(ConverterState& s, InputCursor& in, Sink& sink, const char8_t* stop) {
   const TakenRun taken = in.take_run_to(stop, s.ch);
   if (!taken.holds_current) [[unlikely]] {
     sink.copy(s.ch, s.column);
@@ -78,7 +83,7 @@ template <LayoutSink Sink>
 // Copies s.ch and the buffered characters after it up to the next TAB, LF
 // or CR; reads the character after them into s.ch.
 template <LayoutSink Sink>
-void copy_label_run(ConverterState& s, TextInput& in, Sink& sink) {
+[[gnu::always_inline]] inline void copy_label_run(ConverterState& s, InputCursor& in, Sink& sink) {
   write_run(s, in, sink, find_first_of(in.next(), in.end(), TAB_BYTE, LF_BYTE, CR_BYTE));
 }
 
@@ -113,7 +118,7 @@ constexpr BlankLayout blank_before_bang(int blank, std::int64_t column) {
 // known (a CR, which may stand before a "!", or the end of the buffer), is
 // left for s.ch.
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline void copy_body_run(ConverterState& s, TextInput& in, Sink& sink) {
+[[gnu::always_inline]] inline void copy_body_run(ConverterState& s, InputCursor& in, Sink& sink) {
   const char8_t* stop = find_first_of(in.next(), in.end(), TAB_BYTE, LF_BYTE, u8'!', CR_BYTE);
   if (stop > in.next() && stop[-1] == SPACE && (stop == in.end() || *stop == '!' || *stop == CR)) --stop;
   write_run(s, in, sink, stop);
@@ -123,7 +128,7 @@ template <LayoutSink Sink>
 // dropped; returns what ended it: TAB, LF (a line without a TAB, which
 // passes through as it stands) or END_OF_INPUT.
 template <LayoutSink Sink>
-int copy_label_field(ConverterState& s, TextInput& in, Sink& sink) {
+[[gnu::always_inline]] inline int copy_label_field(ConverterState& s, InputCursor& in, Sink& sink) {
   while (s.ch != TAB && s.ch != LF && s.ch != END_OF_INPUT) copy_label_run(s, in, sink);
   if (s.ch == TAB) sink.drop(TAB, s.column);
   return s.ch;
@@ -132,7 +137,7 @@ int copy_label_field(ConverterState& s, TextInput& in, Sink& sink) {
 // Fills the label field out to 5 columns and writes the continuation column;
 // leaves in s.ch the first character of the statement body.
 template <LayoutSink Sink>
-void write_statement_head(ConverterState& s, TextInput& in, Sink& sink) {
+[[gnu::always_inline]] inline void write_statement_head(ConverterState& s, InputCursor& in, Sink& sink) {
   if (s.column < CONTINUATION_COLUMN) {
     sink.fill(s.column, CONTINUATION_COLUMN - s.column);
     s.column = CONTINUATION_COLUMN;
@@ -166,7 +171,7 @@ void write_statement_head(ConverterState& s, TextInput& in, Sink& sink) {
 // Copies a preprocessor line as it stands, TABs included, up to its LF;
 // leaves that LF or END_OF_INPUT in s.ch.
 template <LayoutSink Sink>
-void copy_directive(ConverterState& s, TextInput& in, Sink& sink) {
+[[gnu::always_inline]] inline void copy_directive(ConverterState& s, InputCursor& in, Sink& sink) {
   sink.directive();
   while (s.ch != LF && s.ch != END_OF_INPUT) {
     write_run(s, in, sink, find_first_of(in.next(), in.end(), LF_BYTE, CR_BYTE));
@@ -177,7 +182,7 @@ void copy_directive(ConverterState& s, TextInput& in, Sink& sink) {
 // expanding TABs and lining up "!" comments; leaves that LF or END_OF_INPUT
 // in s.ch.
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline void convert_body(ConverterState& s, TextInput& in, Sink& sink) {
+[[gnu::always_inline]] inline void convert_body(ConverterState& s, InputCursor& in, Sink& sink) {
   while (s.ch != LF && s.ch != END_OF_INPUT) {
     if (s.ch != TAB && s.ch != SPACE) {
       copy_body_run(s, in, sink);
@@ -211,8 +216,9 @@ template <LayoutSink Sink>
 }  // namespace conversion
 
 template <LayoutSink Sink>
-void convert_tab_form(TextInput& in, Sink& sink) {
+[[gnu::always_inline]] inline void convert_tab_form(TextInput& input, Sink& sink) {
   using namespace conversion;
+  InputCursor in(input);
   ConverterState s;
   for (;;) {
     s.column = 1;

@@ -8,11 +8,14 @@
 
 namespace tab2fixed {
 
-// Writes each call of the converter as the bytes it stands for; borrows the
-// stream, whose close() reports any failed write.
+// Writes each call of the converter as the bytes it stands for; holds the
+// stream's write position while it lives (see OutputCursor), and the
+// stream's close() reports any failed write.
 class FileSink {
  public:
   explicit FileSink(TextOutput& out) : out_(out) {}
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
 
   void page() { out_.put(FF); }
   void directive() {}
@@ -28,7 +31,7 @@ class FileSink {
  private:
   void spaces(std::int64_t width) { out_.put_spaces(static_cast<std::size_t>(width)); }
 
-  TextOutput& out_;
+  OutputCursor out_;
 };
 
 }  // namespace tab2fixed

@@ -16,23 +16,23 @@ TextInput::TextInput(int fd, int open_error, std::size_t capacity)
 
 TextInput::~TextInput() { close(); }
 
-int TextInput::get_past_cr() {
+TextInput::Refilled TextInput::get_past_cr(const char8_t* next) {
   for (;;) {
-    while (next_ < end_) {
-      int c = *next_++;
-      if (c != CR) return c;
+    while (next < end_) {
+      int c = *next++;
+      if (c != CR) return {c, next, end_};
     }
-    if (ended_) return END_OF_INPUT;
-    next_ = end_ = buffer_;
+    if (ended_) return {END_OF_INPUT, next, end_};
+    next = end_ = buffer_;
     if (halt_on_ != nullptr && *halt_on_ != 0) {
       ended_ = true;
-      return END_OF_INPUT;
+      return {END_OF_INPUT, next, end_};
     }
     const std::ptrdiff_t got = read_file(fd_, buffer_, capacity_);
     if (got <= 0) {
       if (got < 0) error_ = errno;
       ended_ = true;
-      return END_OF_INPUT;
+      return {END_OF_INPUT, next, end_};
     }
     end_ = buffer_ + got;
     // The first SUB ends the text there; the file is not read any further.

@@ -2,7 +2,8 @@
 // (SUB) ends the text, every other byte is delivered as it stands. The text
 // is read in large blocks and served one character at a time or as the
 // span of what is buffered; CRs are passed over as they are met, so no pass
-// over the block is needed to drop them.
+// over the block is needed to drop them. A loop reads through an
+// InputCursor, its own copy of the read position.
 #pragma once
 
 #include <cstddef>
@@ -41,45 +42,17 @@ class TextInput {
 
   // Returns the next character (0-255), or END_OF_INPUT once the text has
   // ended, and END_OF_INPUT ever after; a failed read ends the text.
-  int get() {
-    if (next_ < end_) [[likely]] {
-      int c = *next_++;
-      if (c != CR) [[likely]]
-        return c;
-      // The CR of a CR LF is passed over here, without a call.
-      if (next_ < end_ && *next_ != CR) return *next_++;
-    }
-    return get_past_cr();
-  }
+  int get();
 
   // Hands back `c`, the character the latest get() returned, so that the
-  // next get() returns it again; unget(END_OF_INPUT) does nothing. The
-  // character is still in the buffer, so this only steps back.
-  void unget(int c) {
-    if (c != END_OF_INPUT && next_ > buffer_) --next_;
-  }
+  // next get() returns it again; unget(END_OF_INPUT) does nothing.
+  void unget(int c);
 
   // The bytes buffered and not yet taken, [next(), end()): what get() would
-  // return next, cut at the first SUB, but with its CRs still in: a caller
-  // that takes a run from here stops at each CR and leaves it to get(),
-  // which passes over it. Empty does not mean the end of the text: get()
-  // reads on.
+  // return next, cut at the first SUB, but with its CRs still in. Empty
+  // does not mean the end of the text: get() reads on.
   const char8_t* next() const { return next_; }
   const char8_t* end() const { return end_; }
-
-  // Takes the buffered characters before `stop`, which lies in [next(),
-  // end()], and returns them as a run. When the byte right before next()
-  // is `current`, the character the latest get() returned (it almost
-  // always is that very character), the run begins with it, so that both
-  // go out as one piece; holds_current then tells the caller not to write
-  // `current` itself. The byte may be one left over from before a refill:
-  // being equal, it writes the same output.
-  TakenRun take_run_to(const char8_t* stop, int current) {
-    const bool holds_current = next_[-1] == current;
-    const char8_t* start = next_ - (holds_current ? 1 : 0);
-    next_ = buffer_ + (stop - buffer_);
-    return {{start, static_cast<std::size_t>(stop - start)}, holds_current};
-  }
 
   // Makes the text end, at the next read of the file, once `*write_error`
   // is not 0: a run into a full disk or a closed pipe then stops
@@ -96,9 +69,21 @@ class TextInput {
     identity_ = identity;
   }
 
-  // Returns the next character that is not a CR, reading on into further
-  // blocks as needed, or END_OF_INPUT when the text has ended.
-  int get_past_cr();
+  friend class InputCursor;
+
+  // What a cursor holds after a read past the buffered bytes: the
+  // character read and the position after it.
+  struct Refilled {
+    int c;
+    const char8_t* next;
+    const char8_t* end;
+  };
+
+  // Returns the next character that is not a CR from `next` on, reading on
+  // into further blocks as needed, or END_OF_INPUT when the text has ended;
+  // the position is handed back by value, so that a cursor's own copy
+  // never has its address taken and stays in registers.
+  Refilled get_past_cr(const char8_t* next);
 
   int fd_;
   int error_;
@@ -112,9 +97,71 @@ class TextInput {
   // next() readable at its start; the slack after it backs BufferedRun.
   char8_t storage_[1 + TEXT_BUFFER_SIZE + BUFFER_SLACK];
   char8_t* const buffer_ = storage_ + 1;
-  char8_t* next_ = buffer_;
-  char8_t* end_ = buffer_;
+  // The position where the latest cursor left off.
+  const char8_t* next_ = buffer_;
+  const char8_t* end_ = buffer_;
 };
+
+// The read position of a TextInput, taken over for as long as the cursor
+// lives and handed back when it goes; the stream must not be read any
+// other way meanwhile. A loop holds its cursor as a local, whose fields
+// the compiler keeps in registers: a store into the output cannot move
+// them, as it could move a member of the stream.
+class InputCursor {
+ public:
+  explicit InputCursor(TextInput& in) : in_(in), next_(in.next_), end_(in.end_) {}
+  ~InputCursor() { in_.next_ = next_; }
+  InputCursor(const InputCursor&) = delete;
+  InputCursor& operator=(const InputCursor&) = delete;
+
+  // As TextInput::get().
+  int get() {
+    if (next_ < end_) [[likely]] {
+      int c = *next_++;
+      if (c != CR) [[likely]]
+        return c;
+      // The CR of a CR LF is passed over here, without a call.
+      if (next_ < end_ && *next_ != CR) return *next_++;
+    }
+    const TextInput::Refilled refilled = in_.get_past_cr(next_);
+    next_ = refilled.next;
+    end_ = refilled.end;
+    return refilled.c;
+  }
+
+  // As TextInput::unget(). The character is still in the buffer, right
+  // before next(), so this only steps back.
+  void unget(int c) {
+    if (c != END_OF_INPUT) --next_;
+  }
+
+  // As TextInput::next() and end().
+  const char8_t* next() const { return next_; }
+  const char8_t* end() const { return end_; }
+
+  // Takes the buffered characters before `stop`, which lies in [next(),
+  // end()], and returns them as a run. When the byte right before next()
+  // is `current`, the character the latest get() returned (it almost
+  // always is that very character), the run begins with it, so that both
+  // go out as one piece; holds_current then tells the caller not to write
+  // `current` itself. The byte may be one left over from before a refill:
+  // being equal, it writes the same output.
+  TakenRun take_run_to(const char8_t* stop, int current) {
+    const bool holds_current = next_[-1] == current;
+    const char8_t* start = next_ - (holds_current ? 1 : 0);
+    next_ = stop;
+    return {{start, static_cast<std::size_t>(stop - start)}, holds_current};
+  }
+
+ private:
+  TextInput& in_;
+  const char8_t* next_;
+  const char8_t* end_;
+};
+
+inline int TextInput::get() { return InputCursor(*this).get(); }
+
+inline void TextInput::unget(int c) { InputCursor(*this).unget(c); }
 
 // Opens the existing file at `path` for reading only, `capacity` bytes at a
 // time (a /dev/std* or /dev/fd/N path names a descriptor already held,

@@ -23,10 +23,10 @@ int TextOutput::error() const {
   return close_error_;
 }
 
-void TextOutput::flush() {
+char8_t* TextOutput::flush(char8_t* tail) {
   const char8_t* rest = buffer_;
-  while (rest < tail_ && fd_ >= 0 && write_error_ == 0) {
-    const std::ptrdiff_t stored = write_file(fd_, rest, static_cast<std::size_t>(tail_ - rest));
+  while (rest < tail && fd_ >= 0 && write_error_ == 0) {
+    const std::ptrdiff_t stored = write_file(fd_, rest, static_cast<std::size_t>(tail - rest));
     if (stored <= 0) {
       // A write that stores nothing without saying why has met a full device.
       write_error_ = stored < 0 ? errno : ENOSPC;
@@ -36,33 +36,35 @@ void TextOutput::flush() {
     // that attempt tells why the device took no more.
     rest += stored;
   }
-  tail_ = buffer_;
+  return buffer_;
 }
 
-void TextOutput::write_in_parts(const char8_t* run, std::size_t count) {
+char8_t* TextOutput::write_in_parts(char8_t* tail, const char8_t* run, std::size_t count) {
   while (count > 0) {
-    if (tail_ == limit_) flush();
-    std::size_t part = std::min(count, static_cast<std::size_t>(limit_ - tail_));
-    std::memcpy(tail_, run, part);
-    tail_ += part;
+    if (tail == limit_) tail = flush(tail);
+    std::size_t part = std::min(count, static_cast<std::size_t>(limit_ - tail));
+    std::memcpy(tail, run, part);
+    tail += part;
     run += part;
     count -= part;
   }
+  return tail;
 }
 
-void TextOutput::put_spaces_in_parts(std::size_t count) {
+char8_t* TextOutput::put_spaces_in_parts(char8_t* tail, std::size_t count) {
   while (count > 0) {
-    if (tail_ == limit_) flush();
-    std::size_t part = std::min(count, static_cast<std::size_t>(limit_ - tail_));
-    std::memset(tail_, SPACE, part);
-    tail_ += part;
+    if (tail == limit_) tail = flush(tail);
+    std::size_t part = std::min(count, static_cast<std::size_t>(limit_ - tail));
+    std::memset(tail, SPACE, part);
+    tail += part;
     count -= part;
   }
+  return tail;
 }
 
 int TextOutput::close() {
   if (fd_ < 0) return -1;
-  flush();
+  tail_ = flush(tail_);
   int result = failed() ? -1 : 0;
   if (close_file(fd_) < 0 && result == 0) {
     close_error_ = errno;

@@ -1,5 +1,6 @@
 // A DOS text file written from characters: every LF is stored as CR LF,
-// every other byte as it stands, and nothing is added.
+// every other byte as it stands, and nothing is added. A loop writes
+// through an OutputCursor, its own copy of the write position.
 #pragma once
 
 #include <cstddef>
@@ -41,44 +42,10 @@ class TextOutput {
 
   // Appends the low 8 bits of `c` (an LF as CR LF); returns that byte's
   // value, or -1 once a write has failed or when the stream is not open.
-  int put(int c) {
-    if (limit_ - tail_ < 2) [[unlikely]]
-      flush();
-    char8_t byte = static_cast<char8_t>(c);
-    if (byte == LF) *tail_++ = CR;
-    *tail_++ = byte;
-    return fd_ < 0 || failed() ? -1 : byte;
-  }
+  int put(int c);
 
   // Appends the `count` characters at `run`, which hold no LF, as they stand.
-  void write(const char8_t* run, std::size_t count) {
-    if (count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
-      std::memcpy(tail_, run, count);
-      tail_ += count;
-      return;
-    }
-    write_in_parts(run, count);
-  }
-
-  // As write(), for a run in a TextInput's buffer: the buffer's own slack
-  // takes what copy_buffered_run() writes past the run.
-  void write_buffered(BufferedRun run) {
-    if (run.count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
-      tail_ = copy_buffered_run(tail_, run);
-      return;
-    }
-    write_in_parts(run.data, run.count);
-  }
-
-  // Appends `count` SPACEs.
-  void put_spaces(std::size_t count) {
-    if (count <= BUFFER_SLACK && count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
-      std::memcpy(tail_, SPACES, BUFFER_SLACK);
-      tail_ += count;
-      return;
-    }
-    put_spaces_in_parts(count);
-  }
+  void write(const char8_t* run, std::size_t count);
 
   // Writes what is still buffered and closes the file; returns 0, or -1 when
   // any write, during the run or now, or the close failed, or when the
@@ -89,17 +56,23 @@ class TextOutput {
   friend TextOutput create_output(const char* path, const FileIdentity* source, std::size_t capacity);
   TextOutput(int fd, int open_error, bool is_input_file, std::size_t capacity);
 
-  // Hands the buffer to the file, retrying after a short write, and empties
-  // it; after the first failed write it only empties it.
-  void flush();
-  void write_in_parts(const char8_t* run, std::size_t count);
-  void put_spaces_in_parts(std::size_t count);
+  friend class OutputCursor;
+
+  // Hands the buffer up to `tail` to the file, retrying after a short
+  // write, and returns the emptied buffer's start; after the first failed
+  // write it only empties it.
+  char8_t* flush(char8_t* tail);
+  // Append what does not fit the room left after `tail`, flushing as the
+  // buffer fills; return the new tail.
+  char8_t* write_in_parts(char8_t* tail, const char8_t* run, std::size_t count);
+  char8_t* put_spaces_in_parts(char8_t* tail, std::size_t count);
 
   int fd_;
   int open_error_;
   int write_error_ = 0;
   int close_error_ = 0;
   bool is_input_file_;
+  // Where the latest cursor left off, and the end of the room.
   char8_t* tail_ = buffer_;
   char8_t* const limit_;
   // Bytes as char8_t, which may not alias the cursor (see TextInput). The
@@ -107,6 +80,69 @@ class TextOutput {
   char8_t buffer_[TEXT_BUFFER_SIZE + BUFFER_SLACK];
   static const char8_t SPACES[BUFFER_SLACK];
 };
+
+// The write position of a TextOutput, taken over for as long as the cursor
+// lives and handed back when it goes; the stream must not be written any
+// other way meanwhile. Held as a local, it stays in registers (see
+// InputCursor).
+class OutputCursor {
+ public:
+  explicit OutputCursor(TextOutput& out) : out_(out), tail_(out.tail_), limit_(out.limit_) {}
+  ~OutputCursor() { out_.tail_ = tail_; }
+  OutputCursor(const OutputCursor&) = delete;
+  OutputCursor& operator=(const OutputCursor&) = delete;
+
+  // Appends the low 8 bits of `c`, an LF as CR LF.
+  void put(int c) {
+    if (limit_ - tail_ < 2) [[unlikely]]
+      tail_ = out_.flush(tail_);
+    char8_t byte = static_cast<char8_t>(c);
+    if (byte == LF) *tail_++ = CR;
+    *tail_++ = byte;
+  }
+
+  // As TextOutput::write().
+  void write(const char8_t* run, std::size_t count) {
+    if (count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
+      std::memcpy(tail_, run, count);
+      tail_ += count;
+      return;
+    }
+    tail_ = out_.write_in_parts(tail_, run, count);
+  }
+
+  // As write(), for a run in a TextInput's buffer: the buffer's own slack
+  // takes what copy_buffered_run() writes past the run.
+  void write_buffered(BufferedRun run) {
+    if (run.count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
+      tail_ = copy_buffered_run(tail_, run);
+      return;
+    }
+    tail_ = out_.write_in_parts(tail_, run.data, run.count);
+  }
+
+  // Appends `count` SPACEs.
+  void put_spaces(std::size_t count) {
+    if (count <= BUFFER_SLACK && count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
+      std::memcpy(tail_, TextOutput::SPACES, BUFFER_SLACK);
+      tail_ += count;
+      return;
+    }
+    tail_ = out_.put_spaces_in_parts(tail_, count);
+  }
+
+ private:
+  TextOutput& out_;
+  char8_t* tail_;
+  char8_t* const limit_;
+};
+
+inline int TextOutput::put(int c) {
+  OutputCursor(*this).put(c);
+  return fd_ < 0 || failed() ? -1 : static_cast<char8_t>(c);
+}
+
+inline void TextOutput::write(const char8_t* run, std::size_t count) { OutputCursor(*this).write(run, count); }
 
 // Creates the file at `path`, or truncates it when it exists, for writing
 // only, `capacity` bytes at a time; the result fails to open (is_open()

@@ -24,7 +24,8 @@ constexpr std::size_t CAPACITIES[] = {LEAST_BUFFER_SIZE, 3, 19, TEXT_BUFFER_SIZE
 std::vector<int> read_all(std::string_view bytes, bool runs = false, std::size_t capacity = TEXT_BUFFER_SIZE) {
   TempDir dir;
   write_file(dir.path("in"), bytes);
-  TextInput in = open_input(dir.path("in").c_str(), capacity);
+  TextInput stream = open_input(dir.path("in").c_str(), capacity);
+  InputCursor in(stream);
   std::vector<int> text;
   int c;
   while ((c = in.get()) != END_OF_INPUT) {
@@ -123,7 +124,8 @@ TEST(TextInput, RunsAndGetsMeetAtEveryBufferEdge) {
     for (std::size_t i = 0; i < 3 * capacity + 7; ++i) text += static_cast<char>('a' + i % 26);
     TempDir dir;
     write_file(dir.path("in"), text);
-    TextInput in = open_input(dir.path("in").c_str(), capacity);
+    TextInput stream = open_input(dir.path("in").c_str(), capacity);
+    InputCursor in(stream);
     std::string got;
     for (int c, turn = 0; (c = in.get()) != END_OF_INPUT; ++turn) {
       if (turn % 3 == 0) {

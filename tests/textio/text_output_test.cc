@@ -129,10 +129,13 @@ TEST(TextOutput, SpacesAndRunsLongerThanTheBuffer) {
     TempDir dir;
     TextOutput out = create_output(dir.path("out").c_str(), nullptr, capacity);
     const std::string run(2 * capacity + 3, 'r');
-    out.put('A');
-    out.put_spaces(2 * capacity + 1);
-    out.write(reinterpret_cast<const char8_t*>(run.data()), run.size());
-    out.put('\n');
+    {
+      OutputCursor cursor(out);
+      cursor.put('A');
+      cursor.put_spaces(2 * capacity + 1);
+      cursor.write(reinterpret_cast<const char8_t*>(run.data()), run.size());
+      cursor.put('\n');
+    }
     EXPECT_EQ(0, out.close());
     std::string expected(1, 'A');
     expected.append(2 * capacity + 1, ' ');
@@ -157,9 +160,12 @@ TEST(TextOutput, BufferedRunsMatchThePlainCopy) {
     TempDir dir;
     TextOutput out = create_output(dir.path("out").c_str(), nullptr, capacity);
     std::string expected;
-    for (std::size_t count = 0; count <= 40; ++count) {
-      out.write_buffered({source, count});
-      expected.append(reinterpret_cast<const char*>(source), count);
+    {
+      OutputCursor cursor(out);
+      for (std::size_t count = 0; count <= 40; ++count) {
+        cursor.write_buffered({source, count});
+        expected.append(reinterpret_cast<const char*>(source), count);
+      }
     }
     EXPECT_EQ(0, out.close());
     EXPECT_EQ(expected, read_file(dir.path("out"))) << capacity;
