@@ -80,11 +80,16 @@ template <LayoutSink Sink>
   s.ch = in.get();
 }
 
+// The control characters from TAB to CR (TAB, LF, VT, FF, CR) are looked
+// for as one range, which costs a scan less than TAB, LF and CR one by
+// one: a VT or FF ends a run early and is then copied as any character.
+inline constexpr char8_t FIRST_STOP_CONTROL = TAB, LAST_STOP_CONTROL = CR;
+
 // Copies s.ch and the buffered characters after it up to the next TAB, LF
 // or CR; reads the character after them into s.ch.
 template <LayoutSink Sink>
 [[gnu::always_inline]] inline void copy_label_run(ConverterState& s, InputCursor& in, Sink& sink) {
-  write_run(s, in, sink, find_first_of(in.next(), in.end(), TAB_BYTE, LF_BYTE, CR_BYTE));
+  write_run(s, in, sink, find_first_in(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL));
 }
 
 // What a blank right before a "!" becomes, by its column: the rules that
@@ -112,14 +117,15 @@ constexpr BlankLayout blank_before_bang(int blank, std::int64_t column) {
 }
 
 // Copies s.ch, no blank, and the buffered characters after it up to the
-// next stop: a TAB, an LF, a "!" or a CR, or the end of what is buffered;
-// reads the character after them into s.ch. blank_before_bang() decides a
+// next stop: a TAB, an LF, a "!" or a CR (or a VT or FF, see
+// FIRST_STOP_CONTROL), or the end of what is buffered; reads the character
+// after them into s.ch. blank_before_bang() decides a
 // SPACE by what follows it, so a SPACE before a "!", or before what is not yet
 // known (a CR, which may stand before a "!", or the end of the buffer), is
 // left for s.ch.
 template <LayoutSink Sink>
 [[gnu::always_inline]] inline void copy_body_run(ConverterState& s, InputCursor& in, Sink& sink) {
-  const char8_t* stop = find_first_of(in.next(), in.end(), TAB_BYTE, LF_BYTE, u8'!', CR_BYTE);
+  const char8_t* stop = find_first_in(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!');
   if (stop > in.next() && stop[-1] == SPACE && (stop == in.end() || *stop == '!' || *stop == CR)) --stop;
   write_run(s, in, sink, stop);
 }
@@ -174,7 +180,7 @@ template <LayoutSink Sink>
 [[gnu::always_inline]] inline void copy_directive(ConverterState& s, InputCursor& in, Sink& sink) {
   sink.directive();
   while (s.ch != LF && s.ch != END_OF_INPUT) {
-    write_run(s, in, sink, find_first_of(in.next(), in.end(), LF_BYTE, CR_BYTE));
+    write_run(s, in, sink, find_first_in(in.next(), in.end(), LF_BYTE, CR_BYTE));
   }
 }
 

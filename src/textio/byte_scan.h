@@ -1,10 +1,13 @@
-// Finding the first of a few chosen bytes in a span: sixteen bytes at a
-// time where the processor has SSE2 (every x86-64 does), one at a time
-// elsewhere. Both paths give the same answer; the scalar twin is always
-// compiled so that tests can hold the two side by side.
+// Finding the first of a range of bytes and a few more in a span of a
+// stream buffer: thirty-two bytes at a time where the processor has SSE2 (every x86-64
+// does), one at a time elsewhere. Both paths give the same answer; the
+// scalar twin is always compiled so that tests can hold the two side by
+// side.
 #pragma once
 
 #include <concepts>
+#include <cstddef>
+#include <cstdint>
 
 #if defined(__SSE2__) && !defined(TAB2FIXED_SCALAR)
 #include <emmintrin.h>
@@ -13,12 +16,17 @@
 
 namespace tab2fixed {
 
+// Bytes past the end of a span that find_first_in() may read: a stream
+// buffer's slack must cover them.
+inline constexpr std::size_t SCAN_READS_PAST_END = 31;
+
 namespace scalar {
 
-// Returns the first position in [p, end) that holds one of `bytes`, or end.
+// Returns the first position in [p, end) that holds a byte from `low` to
+// `high` or one of `bytes`, or end.
 template <std::same_as<char8_t>... Bytes>
-const char8_t* find_first_of(const char8_t* p, const char8_t* end, Bytes... bytes) {
-  while (p < end && ((*p != bytes) && ...)) ++p;
+const char8_t* find_first_in(const char8_t* p, const char8_t* end, char8_t low, char8_t high, Bytes... bytes) {
+  while (p < end && (*p < low || *p > high) && ((*p != bytes) && ...)) ++p;
   return p;
 }
 
@@ -26,24 +34,51 @@ const char8_t* find_first_of(const char8_t* p, const char8_t* end, Bytes... byte
 
 #if TAB2FIXED_SSE2
 
-// Returns the first position in [p, end) that holds one of `bytes`, or end:
-// each chunk of sixteen is compared with every byte at once, and the lowest
-// set bit of the combined mask is the offset.
+// Returns the first position in [p, end) that holds a byte from `low` to
+// `high` (high - low < 127) or one of `bytes`, or end.
+//
+// Safety, which the caller guarantees: p <= end, and the
+// SCAN_READS_PAST_END bytes after `end` can be read, whatever they hold.
+//
+// The idea: each step takes the thirty-two bytes from p as two chunks of
+// sixteen and packs the matches into one bit per byte. The range takes two
+// operations whatever its width: adding 0x80 - low moves it to the bottom
+// of the signed bytes, where one signed compare finds it. The bits for
+// bytes at or past `end` are cleared, so that what lies past the span is
+// read but never found. The span between two stops is almost always
+// shorter than one step, so the scan is one step with no tail: its branch
+// goes the same way nearly every time.
+//   loop:
+//     mask = matches in p[0..32), bit i for p[i]
+//     if end - p < 32: clear the bits from end - p up
+//     if mask: return p + lowest set bit
+//     if end - p <= 32: return end
+//     p += 32
 template <std::same_as<char8_t>... Bytes>
-const char8_t* find_first_of(const char8_t* p, const char8_t* end, Bytes... bytes) {
+[[gnu::always_inline]] inline const char8_t* find_first_in(const char8_t* p, const char8_t* end, char8_t low,
+                                                           char8_t high, Bytes... bytes) {
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - low));
+  const __m128i above = _mm_set1_epi8(static_cast<char>(0x80 + (high - low) + 1));
   const __m128i sought[] = {_mm_set1_epi8(static_cast<char>(bytes))...};
-  for (; end - p >= 16; p += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i matches = _mm_setzero_si128();
-    for (const __m128i& byte : sought) matches = _mm_or_si128(matches, _mm_cmpeq_epi8(chunk, byte));
-    if (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(matches))) return p + __builtin_ctz(mask);
+  const auto matches = [&](const char8_t* at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i found = _mm_cmplt_epi8(_mm_add_epi8(chunk, shift), above);
+    for (const __m128i& byte : sought) found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, byte));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(found));
+  };
+  for (;;) {
+    std::uint32_t mask = matches(p) | matches(p + 16) << 16;
+    const std::ptrdiff_t left = end - p;
+    if (left < 32) mask &= (std::uint32_t{1} << left) - 1;
+    if (mask != 0) return p + __builtin_ctz(mask);
+    if (left <= 32) return end;
+    p += 32;
   }
-  return scalar::find_first_of(p, end, bytes...);
 }
 
 #else
 
-using scalar::find_first_of;
+using scalar::find_first_in;
 
 #endif
 
