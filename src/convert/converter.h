@@ -59,7 +59,7 @@ inline constexpr std::int64_t HEAD_TAB_SHIFT = 2;
 inline constexpr std::int64_t MARK_TAB_SHIFT = 8;
 inline constexpr std::int64_t MARK_SPACE_SHIFT = 1;
 
-inline constexpr char8_t TAB_BYTE = TAB, LF_BYTE = LF, CR_BYTE = CR;
+inline constexpr char8_t LF_BYTE = LF, CR_BYTE = CR;
 
 // Comment lines and empty lines have no label field and no continuation
 // column; every other first character is a label character.
@@ -119,10 +119,10 @@ constexpr BlankLayout blank_before_bang(int blank, std::int64_t column) {
 // Copies s.ch, no blank, and the buffered characters after it up to the
 // next stop: a TAB, an LF, a "!" or a CR (or a VT or FF, see
 // FIRST_STOP_CONTROL), or the end of what is buffered; reads the character
-// after them into s.ch. blank_before_bang() decides a
-// SPACE by what follows it, so a SPACE before a "!", or before what is not yet
-// known (a CR, which may stand before a "!", or the end of the buffer), is
-// left for s.ch.
+// after them into s.ch. blank_before_bang() decides a SPACE by what
+// follows it, so a SPACE before a "!", or before what is not yet known (a
+// CR, which may stand before a "!", or the end of the buffer), is left for
+// s.ch.
 template <LayoutSink Sink>
 [[gnu::always_inline]] inline void copy_body_run(ConverterState& s, InputCursor& in, Sink& sink) {
   const char8_t* stop = find_first_in(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!');

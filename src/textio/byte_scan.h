@@ -1,8 +1,8 @@
 // Finding the first of a range of bytes and a few more in a span of a
-// stream buffer: thirty-two bytes at a time where the processor has SSE2 (every x86-64
-// does), one at a time elsewhere. Both paths give the same answer; the
-// scalar twin is always compiled so that tests can hold the two side by
-// side.
+// stream buffer: thirty-two bytes at a time where the processor has SSE2
+// (every x86-64 does), one at a time elsewhere. Both paths give the same
+// answer; the scalar twin is always compiled so that tests can hold the
+// two side by side.
 #pragma once
 
 #include <concepts>

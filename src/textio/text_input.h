@@ -15,8 +15,8 @@
 
 namespace tab2fixed {
 
-// A run taken from a TextInput, and whether it begins with the character
-// the latest get() returned.
+// A run taken from a TextInput's buffer, and whether it begins with the
+// character the latest get() returned.
 struct TakenRun {
   BufferedRun run;
   bool holds_current;
