@@ -4,19 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "convert/converter.h"
+#include "convert/fixed_layout.h"
 
 namespace tab2fixed {
 namespace {
 
-using conversion::CONTINUATION_COLUMN;
-constexpr std::int64_t STATEMENT_COLUMN = CONTINUATION_COLUMN + 1;
-
-// Lines that fixed-form compilers skip, by their first character; D and d
-// are debugging lines, skipped unless asked for.
-bool marks_comment_line(int c) {
-  return c == 'C' || c == 'c' || c == '*' || c == '!' || c == 'D' || c == 'd';
-}
+using layout::CONTINUATION_COLUMN;
+using layout::STATEMENT_COLUMN;
 
 const char* constant_kind(Region region) {
   return region == Region::hollerith ? "a Hollerith constant" : "a character constant";
@@ -162,7 +156,7 @@ void HazardWatcher::check_statement_character(int c, std::int64_t column, std::i
 void HazardWatcher::check_mark(int written) {
   // The converter writes a mark only on lines it takes for statements; a
   // compiler may still skip the line by its first character.
-  if (column_1_ != 0 && marks_comment_line(column_1_)) return;
+  if (column_1_ != 0 && layout::compiler_skips_line(column_1_)) return;
   if (written == '0') {
     report(Hazard::zero_mark,
            "'0' after the label's TAB lands in column 6, which makes an initial line; "
@@ -181,7 +175,7 @@ void HazardWatcher::check_mark(int written) {
 void HazardWatcher::decide_line_kind() {
   if (kind_known_) return;
   kind_known_ = true;
-  if (column_1_ != 0 && marks_comment_line(column_1_)) {
+  if (column_1_ != 0 && layout::compiler_skips_line(column_1_)) {
     kind_ = LineKind::comment;
   } else if (!is_blank(column_6_) && column_6_ != '0') {
     kind_ = LineKind::continuation;

@@ -11,6 +11,7 @@
 
 #include "check/finding.h"
 #include "check/fortran_context.h"
+#include "convert/fixed_layout.h"
 #include "textio/buffered_run.h"
 
 namespace tab2fixed {
@@ -18,7 +19,7 @@ namespace tab2fixed {
 // The line length of the build: statement text past it is not read, and a
 // shorter line is padded with blanks up to it. 0 stands for no limit.
 struct CheckSettings {
-  std::int64_t line_length = 72;
+  std::int64_t line_length = layout::DEFAULT_LINE_LENGTH;
 };
 
 class HazardWatcher {

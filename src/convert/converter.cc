@@ -4,7 +4,7 @@
 
 namespace tab2fixed {
 
-void convert_tab_form(TextInput& in, TextOutput& out) {
+void convert_tab_form(TextInput& in, TextOutput& out, const ConversionOptions&) {
   FileSink sink(out);
   convert_tab_form(in, sink);
 }

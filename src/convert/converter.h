@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/conversion_options.h"
+#include "convert/fixed_layout.h"
 #include "convert/layout_sink.h"
 #include "convert/tab_stop.h"
 #include "textio/byte_scan.h"
@@ -39,7 +41,7 @@ struct ConverterState {
 // Converts all of `in` into `out`, line by line, until the input ends; both
 // are borrowed and neither is closed. Failures of the file are left for
 // out.close() to report.
-void convert_tab_form(TextInput& in, TextOutput& out);
+void convert_tab_form(TextInput& in, TextOutput& out, const ConversionOptions& options = {});
 
 // Converts all of `in`, telling `sink` what becomes of each input character.
 template <LayoutSink Sink>
@@ -47,23 +49,9 @@ template <LayoutSink Sink>
 
 namespace conversion {
 
-inline constexpr std::int64_t CONTINUATION_COLUMN = 6;
-// A "!" is lined up when the SPACE before it is at or left of this column,
-// and pulled in when the TAB before it is at or right of it.
-inline constexpr std::int64_t COMMENT_COLUMN = 48;
-// The first TAB of a statement body is expanded as if the line stood further
-// right, nearer where its statement began in tab form: 2 columns after a
-// plain head, 8 more when a TAB followed the continuation mark, 1 more when
-// a SPACE did.
-inline constexpr std::int64_t HEAD_TAB_SHIFT = 2;
-inline constexpr std::int64_t MARK_TAB_SHIFT = 8;
-inline constexpr std::int64_t MARK_SPACE_SHIFT = 1;
+using namespace layout;
 
 inline constexpr char8_t LF_BYTE = LF, CR_BYTE = CR;
-
-// Comment lines and empty lines have no label field and no continuation
-// column; every other first character is a label character.
-inline bool starts_unlabelled_line(int c) { return c == 'C' || c == 'c' || c == '!' || c == LF; }
 
 // Writes s.ch, just read, then the buffered characters from next() up to
 // `stop`, takes them, and reads the character after them into s.ch; s.ch
