@@ -4,8 +4,15 @@
 
 namespace tab2fixed {
 
+// One loop for each line end: the choice is made once here, not at every
+// line.
 void convert_tab_form(TextInput& in, TextOutput& out, const ConversionOptions&) {
-  FileSink sink(out);
+  if (out.line_end() == LineEnd::lf) {
+    FileSink<LineEnd::lf> sink(out);
+    convert_tab_form(in, sink);
+    return;
+  }
+  FileSink<LineEnd::crlf> sink(out);
   convert_tab_form(in, sink);
 }
 

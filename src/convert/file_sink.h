@@ -8,9 +8,11 @@
 
 namespace tab2fixed {
 
-// Writes each call of the converter as the bytes it stands for; holds the
-// stream's write position while it lives (see OutputCursor), and the
-// stream's close() reports any failed write.
+// Writes each call of the converter as the bytes it stands for, each line
+// end as END (the stream's own line_end()); holds the stream's write
+// position while it lives (see OutputCursor), and the stream's close()
+// reports any failed write.
+template <LineEnd END>
 class FileSink {
  public:
   explicit FileSink(TextOutput& out) : out_(out) {}
@@ -31,7 +33,7 @@ class FileSink {
  private:
   void spaces(std::int64_t width) { out_.put_spaces(static_cast<std::size_t>(width)); }
 
-  OutputCursor out_;
+  OutputCursor<END> out_;
 };
 
 }  // namespace tab2fixed

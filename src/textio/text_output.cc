@@ -9,10 +9,11 @@ const char8_t TextOutput::SPACES[BUFFER_SLACK] = {
     u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ',
     u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' ', u8' '};
 
-TextOutput::TextOutput(int fd, int open_error, bool is_input_file, std::size_t capacity)
+TextOutput::TextOutput(int fd, int open_error, bool is_input_file, std::size_t capacity, LineEnd line_end)
     : fd_(fd),
       open_error_(fd < 0 ? open_error : 0),
       is_input_file_(is_input_file),
+      line_end_(line_end),
       limit_(buffer_ + buffer_capacity(capacity)) {}
 
 TextOutput::~TextOutput() { close(); }
@@ -74,27 +75,27 @@ int TextOutput::close() {
   return result;
 }
 
-TextOutput create_output(const char* path, const FileIdentity* source, std::size_t capacity) {
+TextOutput create_output(const char* path, const FileIdentity* source, std::size_t capacity, LineEnd line_end) {
   // The file is opened without O_TRUNC and truncated only once it is known
   // not to be the input, so a refused output keeps every byte.
   bool inherited;
   int fd = open_for_writing(path, &inherited);
-  if (fd < 0) return TextOutput(-1, errno, false, capacity);
+  if (fd < 0) return TextOutput(-1, errno, false, capacity, line_end);
   FileIdentity identity;
   int error = 0;
   if (identify(fd, &identity) < 0) {
     error = errno;
   } else if (source != nullptr && is_same_file(*source, identity)) {
     close_file(fd);
-    return TextOutput(-1, 0, true, capacity);
+    return TextOutput(-1, 0, true, capacity, line_end);
   } else if (!inherited && identity.kind == FileKind::regular && truncate_file(fd) < 0) {
     error = errno;
   }
   if (error != 0) {
     close_file(fd);
-    return TextOutput(-1, error, false, capacity);
+    return TextOutput(-1, error, false, capacity, line_end);
   }
-  return TextOutput(fd, 0, false, capacity);
+  return TextOutput(fd, 0, false, capacity, line_end);
 }
 
 }  // namespace tab2fixed

@@ -1,8 +1,10 @@
-// A DOS text file written from characters: every LF is stored as CR LF,
-// every other byte as it stands, and nothing is added. A loop writes
-// through an OutputCursor, its own copy of the write position.
+// A DOS text file written from characters: every LF is stored as CR LF
+// (or as it stands, for a stream made with Unix line ends), every other
+// byte as it stands, and nothing is added. A loop writes through an
+// OutputCursor, its own copy of the write position.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -12,13 +14,17 @@
 
 namespace tab2fixed {
 
+// How an LF is stored: as CR LF, the DOS line end, or as it stands.
+enum class LineEnd { crlf, lf };
+
 class TextOutput {
  public:
   // Adopts `fd`, which close() closes, writing `capacity` bytes at a time
-  // (see buffer_capacity()); a negative fd makes a stream that failed to
-  // open, with `open_error` as its errno.
-  explicit TextOutput(int fd, int open_error = 0, std::size_t capacity = TEXT_BUFFER_SIZE)
-      : TextOutput(fd, open_error, false, capacity) {}
+  // (see buffer_capacity()) and each LF as `line_end` says; a negative fd
+  // makes a stream that failed to open, with `open_error` as its errno.
+  explicit TextOutput(int fd, int open_error = 0, std::size_t capacity = TEXT_BUFFER_SIZE,
+                      LineEnd line_end = LineEnd::crlf)
+      : TextOutput(fd, open_error, false, capacity, line_end) {}
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -28,6 +34,9 @@ class TextOutput {
 
   // True when the output was refused because it is the file being read.
   bool is_input_file() const { return is_input_file_; }
+
+  // How the stream stores an LF, chosen when it was made.
+  LineEnd line_end() const { return line_end_; }
 
   // The errno of the failed open, of the first failed write or of the
   // failed close, or 0.
@@ -40,7 +49,7 @@ class TextOutput {
   // watch it (TextInput::end_when_failed) for as long as the stream lives.
   const int* write_error() const { return &write_error_; }
 
-  // Appends the low 8 bits of `c` (an LF as CR LF); returns that byte's
+  // Appends the low 8 bits of `c` (an LF as line_end() says); returns that byte's
   // value, or -1 once a write has failed or when the stream is not open.
   int put(int c);
 
@@ -53,9 +62,11 @@ class TextOutput {
   int close();
 
  private:
-  friend TextOutput create_output(const char* path, const FileIdentity* source, std::size_t capacity);
-  TextOutput(int fd, int open_error, bool is_input_file, std::size_t capacity);
+  friend TextOutput create_output(const char* path, const FileIdentity* source, std::size_t capacity,
+                                  LineEnd line_end);
+  TextOutput(int fd, int open_error, bool is_input_file, std::size_t capacity, LineEnd line_end);
 
+  template <LineEnd>
   friend class OutputCursor;
 
   // Hands the buffer up to `tail` to the file, retrying after a short
@@ -72,6 +83,7 @@ class TextOutput {
   int write_error_ = 0;
   int close_error_ = 0;
   bool is_input_file_;
+  LineEnd line_end_;
   // Where the latest cursor left off, and the end of the room.
   char8_t* tail_ = buffer_;
   char8_t* const limit_;
@@ -84,20 +96,28 @@ class TextOutput {
 // The write position of a TextOutput, taken over for as long as the cursor
 // lives and handed back when it goes; the stream must not be written any
 // other way meanwhile. Held as a local, it stays in registers (see
-// InputCursor).
+// InputCursor). The line end is part of the cursor's type, which must be
+// the stream's, so that the default CR LF costs its one compare and the
+// LF-only form not even that: a loop that writes both kinds is built once
+// for each (see convert_tab_form()).
+template <LineEnd END = LineEnd::crlf>
 class OutputCursor {
  public:
-  explicit OutputCursor(TextOutput& out) : out_(out), tail_(out.tail_), limit_(out.limit_) {}
+  explicit OutputCursor(TextOutput& out) : out_(out), tail_(out.tail_), limit_(out.limit_) {
+    assert(out.line_end() == END);
+  }
   ~OutputCursor() { out_.tail_ = tail_; }
   OutputCursor(const OutputCursor&) = delete;
   OutputCursor& operator=(const OutputCursor&) = delete;
 
-  // Appends the low 8 bits of `c`, an LF as CR LF.
+  // Appends the low 8 bits of `c`, an LF as END says.
   void put(int c) {
     if (limit_ - tail_ < 2) [[unlikely]]
       tail_ = out_.flush(tail_);
     char8_t byte = static_cast<char8_t>(c);
-    if (byte == LF) *tail_++ = CR;
+    if constexpr (END == LineEnd::crlf) {
+      if (byte == LF) *tail_++ = CR;
+    }
     *tail_++ = byte;
   }
 
@@ -138,14 +158,27 @@ class OutputCursor {
 };
 
 inline int TextOutput::put(int c) {
-  OutputCursor(*this).put(c);
+  if (line_end_ == LineEnd::lf) {
+    OutputCursor<LineEnd::lf>(*this).put(c);
+  } else {
+    OutputCursor<LineEnd::crlf>(*this).put(c);
+  }
   return fd_ < 0 || failed() ? -1 : static_cast<char8_t>(c);
 }
 
-inline void TextOutput::write(const char8_t* run, std::size_t count) { OutputCursor(*this).write(run, count); }
+// A run holds no LF, so either cursor writes it alike.
+inline void TextOutput::write(const char8_t* run, std::size_t count) {
+  char8_t* tail = tail_;
+  if (count <= static_cast<std::size_t>(limit_ - tail)) {
+    std::memcpy(tail, run, count);
+    tail_ = tail + count;
+    return;
+  }
+  tail_ = write_in_parts(tail, run, count);
+}
 
 // Creates the file at `path`, or truncates it when it exists, for writing
-// only, `capacity` bytes at a time; the result fails to open (is_open()
+// only, `capacity` bytes at a time, each LF as `line_end` says; the result fails to open (is_open()
 // false, error() the reason) when it cannot be created. A /dev/std* or
 // /dev/fd/N path names a descriptor already held: it is duplicated and
 // written where it stands, never truncated. When `source` is given and
@@ -153,6 +186,6 @@ inline void TextOutput::write(const char8_t* run, std::size_t count) { OutputCur
 // file cannot be learnt, the file is left untouched and the result fails
 // to open, with is_input_file() true when it is the same file.
 TextOutput create_output(const char* path, const FileIdentity* source = nullptr,
-                         std::size_t capacity = TEXT_BUFFER_SIZE);
+                         std::size_t capacity = TEXT_BUFFER_SIZE, LineEnd line_end = LineEnd::crlf);
 
 }  // namespace tab2fixed

@@ -75,11 +75,11 @@ bool tab_outside_directives(std::string_view output) {
 
 }  // namespace
 
-std::string convert_in_memory(std::string_view input, std::size_t capacity) {
+std::string convert_in_memory(std::string_view input, std::size_t capacity, LineEnd line_end) {
 #ifdef __linux__
   int output_fd = memfd_create("tab2fixed-test", MFD_CLOEXEC);
   TextInput in(memory_file_holding(input), 0, capacity);
-  TextOutput out(dup(output_fd), 0, capacity);
+  TextOutput out(dup(output_fd), 0, capacity, line_end);
   convert_tab_form(in, out);
   in.close();
   std::string result = out.close() == 0 ? contents(output_fd) : "<close failed>";
@@ -91,7 +91,7 @@ std::string convert_in_memory(std::string_view input, std::size_t capacity) {
   static TempDir dir;
   write_file(dir.path("in"), input);
   TextInput in = open_input(dir.path("in").c_str(), capacity);
-  TextOutput out = create_output(dir.path("out").c_str(), nullptr, capacity);
+  TextOutput out = create_output(dir.path("out").c_str(), nullptr, capacity, line_end);
   convert_tab_form(in, out);
   in.close();
   return out.close() == 0 ? read_file(dir.path("out")) : "<close failed>";
@@ -112,6 +112,11 @@ std::string property_violation(std::string_view input, std::size_t capacity) {
   if (tab_outside_directives(output)) return "a TAB was written outside a preprocessor line";
   if (convert_in_memory(input, capacity) != output) return "a second run gave other bytes";
   if (reference_convert(input) != output) return "the output differs from the per-character reference";
+  // Every CR of the output stands before an LF (above), so dropping them
+  // all gives the LF form.
+  std::string lf_only = output;
+  std::erase(lf_only, '\r');
+  if (convert_in_memory(input, capacity, LineEnd::lf) != lf_only) return "LF line ends gave other bytes";
   return "";
 }
 

@@ -21,9 +21,9 @@ using testing::write_file;
 
 // Puts every byte of `text` into a new file and returns what the file
 // holds; when `runs` is set, the text between LFs goes in with write().
-std::string stored(std::string_view text, bool runs = false) {
+std::string stored(std::string_view text, bool runs = false, LineEnd line_end = LineEnd::crlf) {
   TempDir dir;
-  TextOutput out = create_output(dir.path("out").c_str());
+  TextOutput out = create_output(dir.path("out").c_str(), nullptr, TEXT_BUFFER_SIZE, line_end);
   for (std::size_t i = 0; i < text.size();) {
     std::size_t lf = runs ? std::min(text.find('\n', i), text.size()) : i;
     if (lf > i) {
@@ -62,6 +62,54 @@ TEST(TextOutput, StoresDosText) {
     EXPECT_EQ(c.bytes, stored(c.text));
     EXPECT_EQ(c.bytes, stored(c.text, true)) << "by runs";
   }
+}
+
+// A stream made with LF line ends stores every byte as it stands, and
+// nothing is added.
+TEST(TextOutput, StoresUnixText) {
+  std::string long_text;
+  for (int i = 0; i < 20000; ++i) long_text += "ab\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"lf_as_it_stands", "A\nB\n"},
+      {"bare_cr_kept", "A\rB\r\n"},
+      {"no_end_added", "A"},
+      {"nothing_put", ""},
+      {"many_blocks", long_text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.text, stored(c.text, false, LineEnd::lf));
+    EXPECT_EQ(c.text, stored(c.text, true, LineEnd::lf)) << "by runs";
+  }
+}
+
+// The line end is the stream's from its making: a cursor of that kind
+// writes it at every buffer edge, and a refused or failed stream keeps it.
+TEST(TextOutput, UnixLineEndsThroughACursorAtEveryEdge) {
+  for (std::size_t capacity : {std::size_t{2}, std::size_t{3}, std::size_t{19}, TEXT_BUFFER_SIZE}) {
+    SCOPED_TRACE(capacity);
+    TempDir dir;
+    TextOutput out = create_output(dir.path("out").c_str(), nullptr, capacity, LineEnd::lf);
+    EXPECT_EQ(LineEnd::lf, out.line_end());
+    std::string expected;
+    {
+      OutputCursor<LineEnd::lf> cursor(out);
+      for (int line = 0; line < 50; ++line) {
+        cursor.put('A');
+        cursor.put_spaces(static_cast<std::size_t>(line % 7));
+        cursor.put('\n');
+        expected += 'A' + std::string(static_cast<std::size_t>(line % 7), ' ') + '\n';
+      }
+    }
+    EXPECT_EQ(0, out.close());
+    EXPECT_EQ(expected, read_file(dir.path("out")));
+  }
+  TempDir dir;
+  EXPECT_EQ(LineEnd::crlf, create_output(dir.path("default").c_str()).line_end());
+  EXPECT_EQ(LineEnd::lf, create_output(dir.path("missing/out").c_str(), nullptr, TEXT_BUFFER_SIZE, LineEnd::lf).line_end());
 }
 
 TEST(TextOutput, PutStoresTheLowEightBits) {
