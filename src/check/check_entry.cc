@@ -10,16 +10,15 @@
 #include "check/check_text.h"
 #include "check/report_writer.h"
 #include "check/source_tree.h"
-#include "convert/shown_path.h"
+#include "cli/messages.h"
+#include "cli/version.h"
 #include "textio/file_system.h"
 #include "textio/text_input.h"
 
-#ifndef TAB2FIXED_VERSION
-#define TAB2FIXED_VERSION "unknown"
-#endif
-
 namespace tab2fixed {
 namespace {
+
+constexpr const char PROGRAM[] = "tab2fixed-check";
 
 constexpr const char USAGE[] = "usage: tab2fixed-check [OPTION]... FILE|FOLDER...\n";
 
@@ -35,8 +34,9 @@ constexpr const char HELP[] =
     "  FILE:LINE:COLUMN: note: REMEDY\n"
     "\n"
     "Options:\n"
-    "  --line-length=N         the build's line length (default 72; none for no\n"
-    "                          limit); -ffixed-line-length-N is read the same\n"
+    "  --line-length=N, --line-length N\n"
+    "                          the build's line length (default 72; none for no\n"
+    "                          limit); -ffixed-line-length-N, -none and =N too\n"
     "  -Wno-CLASS, -WCLASS     leave a class out, or take it back in; -Wno-all\n"
     "                          and -Wall do so for every class, in order\n"
     "  --list-classes          print each class with its summary\n"
@@ -45,16 +45,15 @@ constexpr const char HELP[] =
     "  --suffix=SUF            check files ending in SUF too in folders\n"
     "                          (repeatable; .SRC and .INC for VMS trees)\n"
     "  --summary               end with one line per class: findings, files\n"
+    "  --strict-options        refuse the compiler's flags, which are otherwise\n"
+    "                          passed over so that a build can run\n"
+    "                          'tab2fixed-check $(FFLAGS) src': -std=..., -f...,\n"
+    "                          -W... naming no class, -I..., -D..., -O..., -g...\n"
     "  --help, --version       print this help, or the version\n"
     "\n"
     "Exit status: 0 when nothing was found, 1 when something was, 2 when a\n"
     "file could not be read or the command line was wrong.\n"
     "See tab2fixed-check(1).\n";
-
-void complain(const char* what, const char* path, int error) {
-  char shown[SHOWN_PATH_SIZE];
-  std::fprintf(stderr, "tab2fixed-check: %s '%s': %s\n", what, shown_path(path, shown), error_text(error));
-}
 
 // The classes as --list-classes and --help print them.
 std::string class_list() {
@@ -71,7 +70,7 @@ std::string class_list() {
 class CheckRun {
  public:
   explicit CheckRun(const CheckOptions& options)
-      : options_(options), writer_(options.format, options.notes, TAB2FIXED_VERSION, stdout) {
+      : options_(options), writer_(options.format, options.notes, VERSION, stdout) {
     suffixes_ = fixed_form_suffixes();
     suffixes_.insert(suffixes_.end(), options.suffixes.begin(), options.suffixes.end());
   }
@@ -79,11 +78,18 @@ class CheckRun {
   // Checks every argument; returns the exit status.
   int run() {
     writer_.begin();
-    for (const std::string& arg : options_.files) check_argument(arg);
+    // Once standard output fails there is no one to tell what is found.
+    for (const std::string& arg : options_.files) {
+      if (writer_.error() != 0) break;
+      check_argument(arg);
+    }
     writer_.end();
     if (options_.summary) print_summary();
     return status_;
   }
+
+  // The errno of the report's first failed write, or 0.
+  int write_error() const { return writer_.error(); }
 
  private:
   void check_argument(const std::string& arg) {
@@ -91,7 +97,7 @@ class CheckRun {
       walk_tree(
           arg, suffixes_, [this](const std::string& path) { check_file(path); },
           [this](const std::string& path, int error) {
-            complain("cannot read folder", path.c_str(), error);
+            complain_about(PROGRAM, "cannot read folder", path.c_str(), error);
             worsen(CHECK_TROUBLE);
           });
       return;
@@ -102,12 +108,11 @@ class CheckRun {
   void check_file(const std::string& path) {
     TextInput in = open_input(path == "-" ? "/dev/stdin" : path.c_str());
     if (!in.is_open()) {
-      complain("cannot open", path.c_str(), in.error());
+      complain_about(PROGRAM, "cannot open", path.c_str(), in.error());
       worsen(CHECK_TROUBLE);
       return;
     }
-    char shown[SHOWN_PATH_SIZE];
-    const std::string name = shown_path(path.c_str(), shown);
+    const std::string name = ShownPath(path.c_str()).c_str();
     std::array<bool, HAZARD_COUNT> in_file{};
     check_text(in, options_.settings, [&](const Finding& finding) {
       const auto index = static_cast<std::size_t>(finding.hazard);
@@ -119,7 +124,7 @@ class CheckRun {
     });
     for (std::size_t i = 0; i < HAZARD_COUNT; ++i) files_[i] += in_file[i] ? 1 : 0;
     if (in.error() != 0) {
-      complain("cannot read", path.c_str(), in.error());
+      complain_about(PROGRAM, "cannot read", path.c_str(), in.error());
       worsen(CHECK_TROUBLE);
     }
   }
@@ -149,38 +154,31 @@ class CheckRun {
   int status_ = CHECK_CLEAN;
 };
 
-int print(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? CHECK_CLEAN : CHECK_TROUBLE;
-}
+int print(const std::string& text) { return print_checked(PROGRAM, text) == 0 ? CHECK_CLEAN : CHECK_TROUBLE; }
 
 }  // namespace
 
 int run_check(int argc, const char* const* argv) {
-  if (hold_standard_descriptors() < 0) return CHECK_TROUBLE;
+  if (hold_standard_streams(PROGRAM) < 0) return CHECK_TROUBLE;
   CheckOptions options;
   const std::string problem = parse_check_options(argc, argv, &options);
   if (!problem.empty()) {
-    char shown[SHOWN_PATH_SIZE];
-    std::fprintf(stderr, "tab2fixed-check: %s\n%sTry 'tab2fixed-check --help' for more information.\n",
-                 shown_path(problem.c_str(), shown), USAGE);
+    complain_of_usage(PROGRAM, USAGE, problem.c_str());
     return CHECK_TROUBLE;
   }
   switch (options.action) {
     case CheckOptions::Action::help:
       return print(std::string(USAGE) + HELP + "\nClasses:\n" + class_list());
     case CheckOptions::Action::version:
-      return print("tab2fixed-check " TAB2FIXED_VERSION "\n");
+      return print_version(PROGRAM) == 0 ? CHECK_CLEAN : CHECK_TROUBLE;
     case CheckOptions::Action::list_classes:
       return print(class_list());
     case CheckOptions::Action::check:
       break;
   }
-  int status = CheckRun(options).run();
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "tab2fixed-check: cannot write standard output: %s\n", error_text(errno));
-    return CHECK_TROUBLE;
-  }
+  CheckRun check(options);
+  const int status = check.run();
+  if (finish_standard_output(PROGRAM, check.write_error()) < 0) return CHECK_TROUBLE;
   return status;
 }
 

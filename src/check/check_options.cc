@@ -1,23 +1,12 @@
 #include "check/check_options.h"
 
-#include <charconv>
+#include <algorithm>
 #include <string_view>
+
+#include "cli/line_length.h"
 
 namespace tab2fixed {
 namespace {
-
-// Reads a line length: digits, or "none" for no limit (0).
-bool parse_line_length(std::string_view text, std::int64_t* length) {
-  if (text == "none") {
-    *length = 0;
-    return true;
-  }
-  std::int64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 7 || value > 1000000) return false;
-  *length = value;
-  return true;
-}
 
 // The text after `prefix` in `arg`, when `arg` starts with it.
 bool after(std::string_view arg, std::string_view prefix, std::string_view* rest) {
@@ -26,13 +15,73 @@ bool after(std::string_view arg, std::string_view prefix, std::string_view* rest
   return true;
 }
 
+// The fewest single-character edits that turn `a` into `b`.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// True when `name`, the word after -W or -Wno-, is meant as a class: one
+// of them, or within two edits of one, so that a misspelt class is
+// refused rather than passed over as the compiler's.
+bool names_a_class(std::string_view name) {
+  if (name == "all") return true;
+  for (const HazardClass& record : hazard_classes()) {
+    if (edit_distance(name, record.name) <= 2) return true;
+  }
+  return false;
+}
+
+// The number of words the compiler's flag at argv[i] takes (1, or 2 with
+// its value as the next word), or 0 when it is none the check passes over:
+// the compiler's fixed-form flags, as a build hands them over in $(FFLAGS).
+int compiler_flag_words(int argc, const char* const* argv, int i) {
+  const std::string_view arg = argv[i];
+  std::string_view rest;
+  if (arg.starts_with("-ffixed-line-length")) return 0;  // the check's own
+  if ((arg == "-I" || arg == "-D") && i + 1 < argc) return 2;
+  if (after(arg, "-std=", &rest) || after(arg, "-I", &rest) || after(arg, "-D", &rest) ||
+      after(arg, "-O", &rest) || after(arg, "-g", &rest)) {
+    return 1;
+  }
+  if (after(arg, "-f", &rest) && !rest.empty()) return 1;
+  if ((after(arg, "-Wno-", &rest) || after(arg, "-W", &rest)) && !rest.empty() && !names_a_class(rest)) return 1;
+  return 0;
+}
+
+// True when --strict-options stands before any "--".
+bool strict_options(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") return false;
+    if (arg == "--strict-options") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string parse_check_options(int argc, const char* const* argv, CheckOptions* options) {
+  const bool strict = strict_options(argc, argv);
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     std::string_view value;
+    const int flag_words = strict || options_end ? 0 : compiler_flag_words(argc, argv, i);
+    if (flag_words > 0) {
+      i += flag_words - 1;
+      continue;
+    }
     if (options_end || arg == "-" || !arg.starts_with('-')) {
       options->files.emplace_back(arg);
     } else if (arg == "--") {
@@ -47,11 +96,14 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
       options->notes = false;
     } else if (arg == "--summary") {
       options->summary = true;
-    } else if (after(arg, "--line-length=", &value) || after(arg, "-ffixed-line-length-", &value) ||
-               after(arg, "-ffixed-line-length=", &value)) {
-      if (!parse_line_length(value, &options->settings.line_length)) {
-        return "the line length must be a number from 7 on, or none: '" + std::string(arg) + "'";
+    } else if (arg == "--strict-options") {
+      // Read before the rest: see strict_options().
+    } else if (const LineLengthOption length = take_line_length(argc, argv, &i, &options->settings.line_length);
+               length != LineLengthOption::other) {
+      if (length == LineLengthOption::bad_value) {
+        return "the line length must be a number from 7 on, or none: '" + std::string(argv[i]) + "'";
       }
+      if (length == LineLengthOption::missing_value) return "the line length is missing after '--line-length'";
     } else if (after(arg, "--format=", &value)) {
       if (value == "gcc") {
         options->format = ReportFormat::gcc;

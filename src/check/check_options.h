@@ -28,7 +28,12 @@ struct CheckOptions {
 };
 
 // Reads argv into *options; returns an empty string, or what is wrong with
-// the command line, as one sentence without the program's name.
+// the command line, as one sentence without the program's name. Unless
+// --strict-options is given, the compiler's flags that a build hands over
+// are passed over: -std=..., -f... (but -ffixed-line-length-*, which is
+// read), -W... that names no class, -I..., -I DIR, -D..., -D NAME, -O...
+// and -g...; a -W word within two edits of a class name is taken as a
+// misspelt class and refused.
 std::string parse_check_options(int argc, const char* const* argv, CheckOptions* options);
 
 }  // namespace tab2fixed

@@ -2,6 +2,7 @@
 // Findings are written as they come, so memory does not grow with them.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -28,14 +29,23 @@ class ReportWriter {
   // Writes what comes after the last finding.
   void end();
 
+  // The errno of the first write that failed, or 0; nothing more is
+  // written after it.
+  int error() const { return error_; }
+
  private:
-  void put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out_); }
+  void put(const std::string& text) {
+    if (error_ != 0) return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) error_ = errno != 0 ? errno : EIO;
+  }
 
   ReportFormat format_;
   bool notes_;
   std::string_view version_;
   std::FILE* out_;
   bool first_ = true;
+  int error_ = 0;
 };
 
 // Returns `text` as a JSON string, quotes included: control characters and

@@ -1,105 +1,81 @@
 #include "convert/entry.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
+#include "cli/messages.h"
 #include "convert/converter.h"
-#include "convert/shown_path.h"
+#include "convert/run_options.h"
 #include "textio/file_system.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 
-#ifndef TAB2FIXED_VERSION
-#define TAB2FIXED_VERSION "unknown"
-#endif
-
 namespace tab2fixed {
 namespace {
 
-constexpr const char USAGE[] = "usage: tab2fixed INPUT OUTPUT\n";
+constexpr const char PROGRAM[] = "tab2fixed";
+
+constexpr const char USAGE[] = "usage: tab2fixed [OPTION]... INPUT OUTPUT\n";
 
 constexpr const char HELP[] =
-    "usage: tab2fixed INPUT OUTPUT\n"
-    "       tab2fixed --help | --version\n"
+    "usage: tab2fixed [OPTION]... INPUT OUTPUT\n"
     "\n"
     "Rewrites the tab-form Fortran source in the DOS text file INPUT into\n"
     "fixed columns in OUTPUT: label in columns 1-5, continuation mark in\n"
     "column 6, statement from column 7, TABs expanded on 8-column stops,\n"
     "'!' comments lined up, CR LF line ends. A TAB taken as the continuation\n"
     "mark is written as a SPACE; a line that begins with '#' is a\n"
-    "preprocessor line and passes as it stands. Two arguments are always\n"
-    "two paths: 'tab2fixed --help out' converts a file named --help.\n"
+    "preprocessor line and passes as it stands. An INPUT of - is standard\n"
+    "input, an OUTPUT of - standard output.\n"
+    "\n"
+    "Options (wherever they stand; -- ends them):\n"
+    "  --line-length=N, --line-length N\n"
+    "                     the line length of the build that reads OUTPUT\n"
+    "                     (default 72; none for no limit); gfortran's\n"
+    "                     -ffixed-line-length-N, -ffixed-line-length-none\n"
+    "                     and -ffixed-line-length=N are read the same\n"
+    "  --lf               end lines with LF alone, not CR LF\n"
+    "  --help, --version  print this help, or the version\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 255 on any failure, with one\n"
     "line on standard error. See tab2fixed(1) and tab2fixed-check(1).\n";
 
-// Prints `text` on standard output; returns 0, or FAILURE_STATUS when it
-// cannot be written.
-int print(const char* text) {
-  std::fputs(text, stdout);
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "tab2fixed: cannot write standard output: %s\n", error_text(errno));
-  return FAILURE_STATUS;
+// The file layer's name for what "-" names.
+const char* file_name(const char* operand, const char* standard_stream) {
+  return operand[0] == '-' && operand[1] == '\0' ? standard_stream : operand;
 }
 
-void report(const char* what, const char* path, int error) {
-  char shown[SHOWN_PATH_SIZE];
-  std::fprintf(stderr, "tab2fixed: %s '%s': %s\n", what, shown_path(path, shown), error_text(error));
-}
-
-void report_same_file(const char* input_path, const char* output_path) {
-  char shown_input[SHOWN_PATH_SIZE], shown_output[SHOWN_PATH_SIZE];
-  std::fprintf(stderr, "tab2fixed: '%s' and '%s' are the same file\n", shown_path(input_path, shown_input),
-               shown_path(output_path, shown_output));
-}
-
-}  // namespace
-
-int run(int argc, const char* const* argv) {
-  // With 0, 1 or 2 closed, a file opened now would take its number, and a
-  // message meant for standard error could land in the output.
-  if (hold_standard_descriptors() < 0) {
-    report("cannot open", "/dev/null", errno);
-    return FAILURE_STATUS;
-  }
-  // Two arguments are always two paths, whatever they look like.
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return print(HELP);
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return print("tab2fixed " TAB2FIXED_VERSION "\n");
-  if (argc != 3) {
-    std::fprintf(stderr, "%sTry 'tab2fixed --help' for more information.\n", USAGE);
-    return FAILURE_STATUS;
-  }
-  const char* input_path = argv[1];
-  const char* output_path = argv[2];
+// Converts `input_path` into `output_path` as `options` say; returns the
+// exit status. Messages name the operands as given.
+int convert(const char* input_operand, const char* output_operand, const RunOptions& options) {
+  const char* input_path = file_name(input_operand, "/dev/stdin");
+  const char* output_path = file_name(output_operand, "/dev/stdout");
 
   // The input is opened and its first block read before the output is
   // touched, so that an output is created or truncated only when there is
   // something to convert into it.
   TextInput in = open_input(input_path);
   if (!in.is_open()) {
-    report("cannot open", input_path, in.error());
+    complain_about(PROGRAM, "cannot open", input_operand, in.error());
     return FAILURE_STATUS;
   }
   in.unget(in.get());
   if (in.error() != 0) {
-    report("cannot read", input_path, in.error());
+    complain_about(PROGRAM, "cannot read", input_operand, in.error());
     return FAILURE_STATUS;
   }
-  TextOutput out = create_output(output_path, &in.identity());
+  TextOutput out = create_output(output_path, &in.identity(), TEXT_BUFFER_SIZE, options.line_end);
   if (out.is_input_file()) {
-    report_same_file(input_path, output_path);
+    complain(PROGRAM, "'%s' and '%s' are the same file", ShownPath(input_operand).c_str(),
+             ShownPath(output_operand).c_str());
     return FAILURE_STATUS;
   }
   if (!out.is_open()) {
-    report("cannot create", output_path, out.error());
+    complain_about(PROGRAM, "cannot create", output_operand, out.error());
     return FAILURE_STATUS;
   }
 
   // Once a write has failed there is no point reading on: an endless input
   // into a full disk would never end.
   in.end_when_failed(out.write_error());
-  convert_tab_form(in, out);
+  convert_tab_form(in, out, options.conversion);
 
   int status = 0;
   // A failed read ended the text early: what was converted is kept, but
@@ -107,13 +83,47 @@ int run(int argc, const char* const* argv) {
   int read_error = in.error();
   in.close();
   if (read_error != 0) {
-    report("cannot read", input_path, read_error);
+    complain_about(PROGRAM, "cannot read", input_operand, read_error);
     status = FAILURE_STATUS;
   }
   if (out.close() < 0) {
-    report("cannot write", output_path, out.error());
+    complain_about(PROGRAM, "cannot write", output_operand, out.error());
     status = FAILURE_STATUS;
   }
+  return status;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv) {
+  if (hold_standard_streams(PROGRAM) < 0) return FAILURE_STATUS;
+  RunOptions options;
+  const OptionProblem problem = parse_run_options(argc, argv, &options);
+  if (problem.sentence != nullptr) {
+    if (problem.word == nullptr) {
+      complain(PROGRAM, "%s", problem.sentence);
+    } else {
+      complain(PROGRAM, "%s '%s'", problem.sentence, ShownPath(problem.word).c_str());
+    }
+    complain_of_usage(PROGRAM, USAGE);
+    return FAILURE_STATUS;
+  }
+  switch (options.action) {
+    case RunOptions::Action::help:
+      return print_checked(PROGRAM, HELP) == 0 ? 0 : FAILURE_STATUS;
+    case RunOptions::Action::version:
+      return print_version(PROGRAM) == 0 ? 0 : FAILURE_STATUS;
+    case RunOptions::Action::convert:
+      break;
+  }
+  if (options.operand_count != 2) {
+    complain_of_usage(PROGRAM, USAGE);
+    return FAILURE_STATUS;
+  }
+  const int status = convert(options.operands[0], options.operands[1], options);
+  // Nothing is printed on standard output but through a held descriptor;
+  // its stream is tested all the same, as every program of the two is.
+  if (finish_standard_output(PROGRAM) < 0) return FAILURE_STATUS;
   return status;
 }
 

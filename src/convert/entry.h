@@ -6,11 +6,13 @@ namespace tab2fixed {
 // The exit status of a run that failed, whatever the failure.
 inline constexpr int FAILURE_STATUS = 255;
 
-// Converts the file named by argv[1] into the file named by argv[2] and
-// returns the exit status: 0, or FAILURE_STATUS after printing one line per
-// failure on standard error. A lone --help or --version prints the help
-// text or the version and returns 0; any other argument count prints the
-// usage line on standard error, touches no file and returns FAILURE_STATUS.
+// Reads the options of argv (see RunOptions) and converts the file named by
+// its first operand into the file named by its second ("-" standard input,
+// or standard output); returns the exit status: 0, or FAILURE_STATUS after
+// printing one line per failure on standard error. --help or --version
+// prints the help text or the version and returns 0; an unknown option or
+// any other count of operands prints the usage line on standard error,
+// touches no file and returns FAILURE_STATUS.
 int run(int argc, const char* const* argv);
 
 }  // namespace tab2fixed

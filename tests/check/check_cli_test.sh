@@ -155,6 +155,91 @@ case_line_length_of_the_build() {
   grep -q "line length must be a number" err || fail "a bad line length was not named: $(cat err)"
 }
 
+# The line length as two words, and gfortran's spelling with "=".
+case_line_length_as_two_words() {
+  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n' >long.f
+  for words in "--line-length 132" "--line-length none" "-ffixed-line-length=132" "-ffixed-line-length-0"; do
+    # shellcheck disable=SC2086 # the words are meant to split
+    run $words long.f
+    expect_status 0
+    [ ! -s out ] || fail "$words still reports: $(cat out)"
+  done
+  run --line-length 72 --no-notes long.f
+  expect_status 1
+  grep -q "past the line length of 72" out || fail "--line-length 72 did not report: $(cat out)"
+  run --line-length wide long.f
+  expect_status 2
+  grep -q "line length must be a number from 7 on, or none: 'wide'" err || fail "a bad line length was not named: $(cat err)"
+  run long.f --line-length
+  expect_status 2
+  grep -q "line length is missing after '--line-length'" err || fail "a missing line length was not named: $(cat err)"
+}
+
+# The flags a build gives the compiler pass over, as a make recipe hands
+# them over in $(FFLAGS); the line length among them is read, and -I DIR
+# takes its folder along, which is not checked.
+case_compiler_flags_passed_over() {
+  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n' >long.f
+  mkdir inc
+  make_hazard inc/bad.f
+  run -std=legacy -ffixed-form -fd-lines-as-comments -ffree-line-length-none -Wall -Wextra -Wno-tabs \
+    -Wline-truncation -Werror -Werror=conversion -I inc -Iinc -DX=1 -D Y -O2 -O -g -g3 -ffixed-line-length-132 long.f
+  expect_status 0
+  [ ! -s out ] && [ ! -s err ] || fail "the compiler's flags were not passed over: $(cat out err)"
+  run -std=legacy -ffixed-line-length-72 --no-notes long.f
+  expect_status 1
+  grep -q "past the line length of 72" out || fail "the compiler's line length was not read: $(cat out)"
+  # Its own classes are still its own beside the compiler's -W flags.
+  make_hazard bad.f
+  run -Wno-all -Wextra -Wtab-in-text bad.f
+  expect_status 1
+  expect_file out "$(hazard_line bad.f)"
+}
+
+# --strict-options, wherever it stands before --, refuses them again.
+case_strict_options() {
+  make_clean clean.f
+  for flag in -std=legacy -ffixed-form -Iinc -DX -O2 -g; do
+    run --strict-options "$flag" clean.f
+    expect_status 2
+    grep -q "unknown option '$flag'" err || fail "$flag was not refused: $(cat err)"
+    run clean.f "$flag" --strict-options
+    expect_status 2
+  done
+  run --strict-options -Wextra clean.f
+  expect_status 2
+  grep -q "no class is named 'extra'" err || fail "-Wextra was not refused: $(cat err)"
+  run --strict-options -ffixed-line-length-132 --line-length 80 clean.f
+  expect_status 0
+}
+
+# A report that cannot be written is named, and so are the help, the
+# version and the class list.
+case_full_standard_output() {
+  [ -c /dev/full ] || { echo "/dev/full is not a character device here: skipped"; exit 77; }
+  make_hazard bad.f
+  for words in "bad.f" "--format=json bad.f" "--format=sarif bad.f" "--help" "--version" "--list-classes"; do
+    # shellcheck disable=SC2086 # the words are meant to split
+    "$prog" $words >/dev/full 2>err
+    status=$?
+    expect_status 2
+    expect_file err "tab2fixed-check: cannot write standard output: No space left on device"
+  done
+}
+
+# The null device cannot be held on a closed standard output: the check
+# says so, as tab2fixed does.
+case_failed_hold_of_standard_descriptors() {
+  posix_only "closed standard descriptors"
+  needs strace "a failed open of the null device"
+  make_clean clean.f
+  strace -qq -o /dev/null -P /dev/null -e trace=openat,open -e inject=openat,open:error=EMFILE \
+    "$prog" clean.f >&- 2>err
+  status=$?
+  expect_status 2
+  expect_file err "tab2fixed-check: cannot open '/dev/null': Too many open files"
+}
+
 case_classes_turned_off_and_on() {
   make_hazard bad.f
   run -Wno-tab-in-text bad.f

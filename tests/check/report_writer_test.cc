@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+
+#include "support/test_files.h"
+
 namespace tab2fixed {
 namespace {
 
@@ -30,6 +35,28 @@ TEST(UriReference, EncodesAllButUnreservedBytesAndSlashes) {
   EXPECT_EQ("src/a-b_c.~1.f", uri_reference("src/a-b_c.~1.f"));
   EXPECT_EQ("my%20src/%23x%25.f", uri_reference("my src/#x%.f"));
   EXPECT_EQ("%C3%A9.f", uri_reference("\xC3\xA9.f"));
+}
+
+// A write the stream refuses is kept, and nothing more is written after
+// it, in every form.
+TEST(ReportWriter, KeepsTheFirstFailedWrite) {
+  if (!testing::full_device_present()) GTEST_SKIP() << "/dev/full is not a character device here";
+  for (ReportFormat format : {ReportFormat::gcc, ReportFormat::json, ReportFormat::sarif}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(nullptr, full);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    ReportWriter writer(format, true, "1.0", full);
+    EXPECT_EQ(0, writer.error());
+    writer.begin();
+    Finding finding;
+    finding.line = 1;
+    finding.column = 2;
+    finding.message = "a message";
+    writer.write("a.f", finding);
+    writer.end();
+    EXPECT_EQ(ENOSPC, writer.error()) << static_cast<int>(format);
+    std::fclose(full);
+  }
 }
 
 }  // namespace

@@ -45,28 +45,52 @@ case_example_matches_golden_file() {
   cmp out.f "$source_dir/tests/e2e/expected/primes.f" || fail "output differs from the golden file"
 }
 
-# A wrong argument count is a usage error: one usage line and a hint on
-# standard error, status 255, and no file created or touched.
+# A wrong operand count or an unknown option is a usage error: the usage
+# line and a hint on standard error (after a line naming the option), status
+# 255, and no file created or touched.
+usage="$(printf "usage: tab2fixed [OPTION]... INPUT OUTPUT\nTry 'tab2fixed --help' for more information.")"
 expect_usage_error() {
-  local before
+  local message=$1 before
+  shift
   before=$(ls -l --time-style=full-iso --ignore=err)
   run "$@"
   expect_status 255
-  expect_message "$(printf "usage: tab2fixed INPUT OUTPUT\nTry 'tab2fixed --help' for more information.")"
+  expect_message "$message"
   [ "$(ls -l --time-style=full-iso --ignore=err)" = "$before" ] || fail "files changed: $(ls)"
 }
 
-case_no_arguments() { expect_usage_error; }
-case_one_argument() { make_source in.f; expect_usage_error in.f; }
-case_three_arguments() { make_source in.f; expect_usage_error in.f out.f extra.f; }
-case_help_with_a_path_is_usage_error() { expect_usage_error --help --version extra; }
+case_no_arguments() { expect_usage_error "$usage"; }
+case_one_argument() { make_source in.f; expect_usage_error "$usage" in.f; }
+case_three_arguments() { make_source in.f; expect_usage_error "$usage" in.f out.f extra.f; }
+case_options_leave_two_operands_to_count() {
+  make_source in.f
+  expect_usage_error "$usage" --lf in.f
+  expect_usage_error "$usage" in.f --line-length 132
+  expect_usage_error "$usage" in.f -- out.f extra.f
+}
+
+case_unknown_option_is_usage_error() {
+  make_source in.f
+  for option in --frobnicate -x --lf=yes --hel --in-place; do
+    expect_usage_error "tab2fixed: unknown option '$option'
+$usage" "$option" in.f out.f
+  done
+  # An unknown option wins over --help: nothing is printed on standard output.
+  "$prog" --help --frobnicate >out 2>err
+  status=$?
+  expect_status 255
+  [ ! -s out ] || fail "help was printed beside a usage error: $(cat out)"
+}
 
 case_help_and_version() {
   "$prog" --help >out 2>err
   status=$?
   expect_status 0
   expect_silence
-  grep -q '^usage: tab2fixed INPUT OUTPUT$' out || fail "--help prints no usage: $(cat out)"
+  grep -q '^usage: tab2fixed \[OPTION\]\.\.\. INPUT OUTPUT$' out || fail "--help prints no usage: $(cat out)"
+  for option in --lf --line-length=N -ffixed-line-length-N; do
+    grep -q -- "$option" out || fail "--help does not name $option"
+  done
   "$prog" --version >out 2>err
   status=$?
   expect_status 0
@@ -74,13 +98,143 @@ case_help_and_version() {
   [ "$(ls)" = "$(printf 'err\nout')" ] || fail "files were created: $(ls)"
 }
 
-# Two arguments are two paths: this converts a file named --help.
-case_two_arguments_are_always_paths() {
+# Options are read wherever they stand before --: this prints the help and
+# touches neither file, where the two words were once two paths.
+case_help_stands_anywhere() {
   make_source ./--help
-  run --help out.f
+  cp ./--help original.f
+  "$prog" --help out.f >out 2>err
+  status=$?
+  expect_status 0
+  expect_silence
+  grep -q '^usage: tab2fixed ' out || fail "no help printed: $(cat out)"
+  [ ! -e out.f ] || fail "out.f was created"
+  cmp -s ./--help original.f || fail "the file named --help was changed"
+}
+
+# After -- every word is an operand, so a file named like an option converts.
+case_double_dash_ends_options() {
+  make_source ./--help
+  run -- --help out.f
   expect_status 0
   expect_silence
   expect_bytes out.f "$converted"
+  make_source ./-x
+  run --lf -- -x out.f
+  expect_status 0
+  expect_bytes out.f '10    X = 1\n     1Y = 2\n'
+}
+
+# - names standard input as INPUT and standard output as OUTPUT; no file
+# named - is created.
+case_dash_is_standard_input() {
+  make_source in.f
+  "$prog" - out.f <in.f 2>err
+  status=$?
+  expect_status 0
+  expect_silence
+  expect_bytes out.f "$converted"
+  [ ! -e ./- ] || fail "a file named - was created"
+}
+
+case_dash_is_standard_output() {
+  make_source in.f
+  "$prog" in.f - >out.f 2>err
+  status=$?
+  expect_status 0
+  expect_silence
+  expect_bytes out.f "$converted"
+  "$prog" - - <in.f 2>err | cat >piped.f
+  status=${PIPESTATUS[0]}
+  expect_status 0
+  expect_bytes piped.f "$converted"
+  [ ! -e ./- ] || fail "a file named - was created"
+}
+
+# A file named - is reached by another spelling of its path.
+case_file_named_dash() {
+  make_source ./-
+  run ./- out.f
+  expect_status 0
+  expect_bytes out.f "$converted"
+}
+
+# --lf writes LF alone; CRs of the input are still dropped, and nothing is
+# added. Standard output takes it too.
+case_lf_line_ends() {
+  printf '10\tX = 1\r\n\t1\tY = 2\r\nC\tlast\r' >in.f
+  run --lf in.f out.f
+  expect_status 0
+  expect_silence
+  expect_bytes out.f '10    X = 1\n     1Y = 2\nC       last'
+  "$prog" in.f - --lf >piped.f 2>err
+  status=$?
+  expect_status 0
+  expect_bytes piped.f '10    X = 1\n     1Y = 2\nC       last'
+  run in.f crlf.f
+  expect_bytes crlf.f '10    X = 1\r\n     1Y = 2\r\nC       last'
+}
+
+# Every spelling of the line length is taken, before or after the paths;
+# a short file is written the same at any length.
+case_line_length_spellings_accepted() {
+  make_source in.f
+  for words in "--line-length=132" "--line-length 132" "--line-length=none" "--line-length none" \
+      "-ffixed-line-length-132" "-ffixed-line-length-none" "-ffixed-line-length-0" "-ffixed-line-length=80" \
+      "--line-length=7" "--line-length=72"; do
+    rm -f out.f
+    # shellcheck disable=SC2086 # the words are meant to split
+    run $words in.f out.f
+    expect_status 0
+    expect_silence
+    expect_bytes out.f "$converted"
+    run in.f out.f $words
+    expect_status 0
+    expect_bytes out.f "$converted"
+  done
+}
+
+case_bad_line_length_refused() {
+  make_source in.f
+  for option in --line-length=6 --line-length=wide --line-length= -ffixed-line-length-x -ffixed-line-length=-1 \
+      --line-length=1000001; do
+    expect_usage_error "tab2fixed: the line length must be a number from 7 on, or none: '$option'
+$usage" "$option" in.f out.f
+  done
+  expect_usage_error "tab2fixed: the line length must be a number from 7 on, or none: 'wide'
+$usage" --line-length wide in.f out.f
+  expect_usage_error "tab2fixed: the line length is missing after '--line-length'
+$usage" in.f out.f --line-length
+}
+
+# Standard output that cannot be written is named, for the help, the
+# version and a conversion into -.
+case_full_standard_output() {
+  [ -c /dev/full ] || { echo "/dev/full is not a character device here: skipped"; exit 77; }
+  for option in --help --version; do
+    "$prog" "$option" >/dev/full 2>err
+    status=$?
+    expect_status 255
+    expect_message "tab2fixed: cannot write standard output: No space left on device"
+  done
+  make_source in.f
+  "$prog" in.f - >/dev/full 2>err
+  status=$?
+  expect_status 255
+  expect_message "tab2fixed: cannot write '-': No space left on device"
+}
+
+# Descriptor 1 closed and no descriptor to spare: the null device cannot be
+# held there, and the run says so rather than write into a file that took
+# standard output's number.
+case_failed_hold_of_standard_descriptors() {
+  posix_only "descriptor limits"
+  make_source in.f
+  (exec >&-; ulimit -n 1; exec "$prog" in.f out.f) 2>err
+  status=$?
+  expect_status 255
+  expect_message "tab2fixed: cannot open '/dev/null': Too many open files"
+  [ ! -e out.f ] || fail "out.f was created"
 }
 
 case_converts_a_file() {

@@ -1,4 +1,4 @@
-#include "convert/shown_path.h"
+#include "cli/shown_path.h"
 
 #include <cstring>
 

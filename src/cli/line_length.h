@@ -1,0 +1,29 @@
+// The line length of the build, as both programs read it from the command
+// line: --line-length=N, --line-length N, and the compiler's own
+// -ffixed-line-length-N, -ffixed-line-length-none and -ffixed-line-length=N.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tab2fixed {
+
+// Reads a line length into *length: a number from 7 on, or "none" or 0
+// (as the compiler reads it) for no limit (layout::NO_LINE_LENGTH); returns
+// false, leaving *length alone, for anything else.
+bool parse_line_length(std::string_view text, std::int64_t* length);
+
+// What the argument at argv[*index] was to take_line_length().
+enum class LineLengthOption {
+  other,          // no line-length option: nothing was read
+  read,           // read into *length
+  bad_value,      // a line-length option with a value that is no length
+  missing_value,  // --line-length as the last argument
+};
+
+// Reads the line-length option at argv[*index] (argc arguments in all) into
+// *length; a --line-length whose value is the next argument moves *index
+// onto that argument.
+LineLengthOption take_line_length(int argc, const char* const* argv, int* index, std::int64_t* length);
+
+}  // namespace tab2fixed

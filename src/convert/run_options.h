@@ -1,0 +1,42 @@
+// The command line of tab2fixed, read GNU style into a record: options
+// wherever they stand before "--", each recognised by its whole word, and
+// the other words, in order, its operands.
+#pragma once
+
+#include <cstdint>
+
+#include "convert/conversion_options.h"
+#include "textio/text_output.h"
+
+namespace tab2fixed {
+
+struct RunOptions {
+  enum class Action { convert, help, version };
+  Action action = Action::convert;
+  ConversionOptions conversion;       // the line length
+  LineEnd line_end = LineEnd::crlf;   // --lf: LF alone
+  // The operands in the order given: every word that is no option, "-"
+  // included, and every word after "--". The room for them is the record's
+  // own.
+  const char** operands = nullptr;
+  int operand_count = 0;
+
+  RunOptions() = default;
+  ~RunOptions();
+  RunOptions(const RunOptions&) = delete;
+  RunOptions& operator=(const RunOptions&) = delete;
+};
+
+// What was wrong with a command line: a sentence, and the word it is about
+// (nullptr when none), shown as "SENTENCE 'WORD'".
+struct OptionProblem {
+  const char* sentence = nullptr;  // nullptr when nothing was wrong
+  const char* word = nullptr;
+};
+
+// Reads argv (argc words, the program's name first) into *options; returns
+// an empty problem, or the first thing wrong with an option. How many
+// operands an action needs is for the caller to judge.
+OptionProblem parse_run_options(int argc, const char* const* argv, RunOptions* options);
+
+}  // namespace tab2fixed
