@@ -4,7 +4,8 @@
 # Each "## VERSION (Day, DD Mon YYYY)" heading opens an entry, at midnight
 # UTC unless the date goes on with a time and zone ("12:00:00 +0000"), as
 # two releases on one day need; each "- item", with the lines that continue
-# it, becomes one "  * item".
+# it, becomes one "  * item". Items before the first such heading (an
+# "## Unreleased" section) belong to no version yet and are left out.
 file(STRINGS "${SOURCE}" lines)
 set(text "")
 set(trailer "")
@@ -17,7 +18,7 @@ foreach(line IN LISTS lines)
       string(APPEND date " 00:00:00 +0000")
     endif()
     set(trailer "\n -- ${MAINTAINER}  ${date}\n\n")
-  elseif(line MATCHES "^- (.*)$")
+  elseif(line MATCHES "^- (.*)$" AND NOT trailer STREQUAL "")
     string(APPEND text "  * ${CMAKE_MATCH_1}\n")
   elseif(line MATCHES "^  +(.*)$" AND NOT trailer STREQUAL "")
     string(APPEND text "    ${CMAKE_MATCH_1}\n")

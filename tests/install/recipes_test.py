@@ -13,7 +13,7 @@ The recipes for tab2fixed-check (their names begin with "check-") are in
 its own manual page.
 
 Usage: recipes_test.py README MAN_PAGE CHECK_MAN_PAGE PROGRAM_DIR EXAMPLE
-Exits 77 (skipped) when dos2unix, gfortran, make or groff is missing.
+Exits 77 (skipped) when gfortran, make or groff is missing.
 """
 
 import json
@@ -48,7 +48,7 @@ def run(script, folder, env, shell="sh"):
 
 def main():
     readme, man_page, check_man_page, program_dir, example = sys.argv[1:6]
-    missing = [tool for tool in ("dos2unix", "gfortran", "make", "groff") if shutil.which(tool) is None]
+    missing = [tool for tool in ("gfortran", "make", "groff") if shutil.which(tool) is None]
     if missing:
         print("%s not installed: recipes skipped" % ", ".join(missing))
         sys.exit(77)
