@@ -3,17 +3,25 @@
 #include "convert/file_sink.h"
 
 namespace tab2fixed {
+namespace {
 
-// One loop for each line end: the choice is made once here, not at every
-// line.
+// The loop for one line end, a function of its own so that each is built
+// as the only loop of its function and the default keeps its registers.
+template <LineEnd END>
+[[gnu::noinline]] void convert_into(TextInput& in, TextOutput& out) {
+  FileSink<END> sink(out);
+  convert_tab_form(in, sink);
+}
+
+}  // namespace
+
+// The line end is chosen once here, not at every line.
 void convert_tab_form(TextInput& in, TextOutput& out, const ConversionOptions&) {
   if (out.line_end() == LineEnd::lf) {
-    FileSink<LineEnd::lf> sink(out);
-    convert_tab_form(in, sink);
-    return;
+    convert_into<LineEnd::lf>(in, out);
+  } else {
+    convert_into<LineEnd::crlf>(in, out);
   }
-  FileSink<LineEnd::crlf> sink(out);
-  convert_tab_form(in, sink);
 }
 
 }  // namespace tab2fixed
