@@ -232,6 +232,7 @@ case_full_standard_output() {
 case_failed_hold_of_standard_descriptors() {
   posix_only "closed standard descriptors"
   needs strace "a failed open of the null device"
+  unsanitized_only "the runtime opens files of its own and cannot run under strace"
   make_clean clean.f
   strace -qq -o /dev/null -P /dev/null -e trace=openat,open -e inject=openat,open:error=EMFILE \
     "$prog" clean.f >&- 2>err

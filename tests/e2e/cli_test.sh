@@ -229,6 +229,7 @@ case_full_standard_output() {
 # standard output's number.
 case_failed_hold_of_standard_descriptors() {
   posix_only "descriptor limits"
+  unsanitized_only "the runtime loads and opens files of its own"
   make_source in.f
   (exec >&-; ulimit -n 1; exec "$prog" in.f out.f) 2>err
   status=$?

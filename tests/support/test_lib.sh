@@ -27,3 +27,13 @@ needs() {
     exit 77
   fi
 }
+
+# unsanitized_only WHAT: a case that takes from the program what a
+# sanitizer's runtime needs itself (descriptors, freedom from ptrace) ends
+# as skipped (77) when the program is built with the sanitizers.
+unsanitized_only() {
+  if [ -n "${TAB2FIXED_SANITIZED:-}" ]; then
+    echo "skipped under the sanitizers: $*"
+    exit 77
+  fi
+}
