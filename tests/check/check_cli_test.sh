@@ -218,12 +218,16 @@ case_strict_options() {
 case_full_standard_output() {
   [ -c /dev/full ] || { echo "/dev/full is not a character device here: skipped"; exit 77; }
   make_hazard bad.f
+  # Wine's C runtime gives its own reason for the failed write.
+  reason="No space left on device"
+  [ "${TAB2FIXED_TARGET:-}" = windows ] && reason='[A-Za-z/ ]*'
   for words in "bad.f" "--format=json bad.f" "--format=sarif bad.f" "--help" "--version" "--list-classes"; do
     # shellcheck disable=SC2086 # the words are meant to split
     "$prog" $words >/dev/full 2>err
     status=$?
     expect_status 2
-    expect_file err "tab2fixed-check: cannot write standard output: No space left on device"
+    grep -qx "tab2fixed-check: cannot write standard output: $reason" err && [ "$(wc -l <err)" -eq 1 ] ||
+      fail "standard error was '$(cat err)'"
   done
 }
 

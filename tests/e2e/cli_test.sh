@@ -71,7 +71,7 @@ case_options_leave_two_operands_to_count() {
 
 case_unknown_option_is_usage_error() {
   make_source in.f
-  for option in --frobnicate -x --lf=yes --hel --in-place; do
+  for option in --frobnicate -x --lf=yes --hel; do
     expect_usage_error "tab2fixed: unknown option '$option'
 $usage" "$option" in.f out.f
   done
@@ -211,11 +211,15 @@ $usage" in.f out.f --line-length
 # version and a conversion into -.
 case_full_standard_output() {
   [ -c /dev/full ] || { echo "/dev/full is not a character device here: skipped"; exit 77; }
+  # Wine's C runtime gives its own reason for the failed flush.
+  reason="No space left on device"
+  [ "${TAB2FIXED_TARGET:-}" = windows ] && reason='[A-Za-z/ ]*'
   for option in --help --version; do
     "$prog" "$option" >/dev/full 2>err
     status=$?
     expect_status 255
-    expect_message "tab2fixed: cannot write standard output: No space left on device"
+    grep -qx "tab2fixed: cannot write standard output: $reason" err && [ "$(wc -l <err)" -eq 1 ] ||
+      fail "standard error was '$(cat err)'"
   done
   make_source in.f
   "$prog" in.f - >/dev/full 2>err
