@@ -99,12 +99,12 @@ int run(int argc, const char* const* argv) {
   if (hold_standard_streams(PROGRAM) < 0) return FAILURE_STATUS;
   RunOptions options;
   const OptionProblem problem = parse_run_options(argc, argv, &options);
+  if (problem.error != 0) {
+    complain(PROGRAM, "cannot read the command line: %s", error_text(problem.error));
+    return FAILURE_STATUS;
+  }
   if (problem.sentence != nullptr) {
-    if (problem.word == nullptr) {
-      complain(PROGRAM, "%s", problem.sentence);
-    } else {
-      complain(PROGRAM, "%s '%s'", problem.sentence, ShownPath(problem.word).c_str());
-    }
+    complain(PROGRAM, "%s '%s'", problem.sentence, ShownPath(problem.word).c_str());
     complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }

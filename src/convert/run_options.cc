@@ -1,5 +1,6 @@
 #include "convert/run_options.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -41,7 +42,7 @@ RunOptions::~RunOptions() { std::free(operands); }
 OptionProblem parse_run_options(int argc, const char* const* argv, RunOptions* options) {
   // Allocated with the C library: the program links no C++ library.
   options->operands = static_cast<const char**>(std::malloc(sizeof(const char*) * static_cast<std::size_t>(argc)));
-  if (options->operands == nullptr) return {"no memory for the command line", nullptr};
+  if (options->operands == nullptr) return {nullptr, nullptr, ENOMEM};
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

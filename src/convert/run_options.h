@@ -27,15 +27,17 @@ struct RunOptions {
   RunOptions& operator=(const RunOptions&) = delete;
 };
 
-// What was wrong with a command line: a sentence, and the word it is about
-// (nullptr when none), shown as "SENTENCE 'WORD'".
+// What was wrong with a command line: a sentence, and the word it is about,
+// shown as "SENTENCE 'WORD'"; or the errno of a failure to read it at all.
 struct OptionProblem {
-  const char* sentence = nullptr;  // nullptr when nothing was wrong
+  const char* sentence = nullptr;  // nullptr when no option was wrong
   const char* word = nullptr;
+  int error = 0;
 };
 
 // Reads argv (argc words, the program's name first) into *options; returns
-// an empty problem, or the first thing wrong with an option. How many
+// an empty problem, the first thing wrong with an option, or the error of a
+// failed allocation of the operands' room. How many
 // operands an action needs is for the caller to judge.
 OptionProblem parse_run_options(int argc, const char* const* argv, RunOptions* options);
 

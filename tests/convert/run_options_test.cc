@@ -14,9 +14,8 @@ std::string read_back(std::vector<const char*> words) {
   words.insert(words.begin(), "tab2fixed");
   RunOptions options;
   const OptionProblem problem = parse_run_options(static_cast<int>(words.size()), words.data(), &options);
-  if (problem.sentence != nullptr) {
-    return std::string("problem: ") + problem.sentence + (problem.word ? std::string(" ") + problem.word : "");
-  }
+  EXPECT_EQ(0, problem.error);
+  if (problem.sentence != nullptr) return std::string("problem: ") + problem.sentence + " " + problem.word;
   std::string text = options.action == RunOptions::Action::help      ? "help"
                      : options.action == RunOptions::Action::version ? "version"
                                                                      : "convert";
