@@ -106,6 +106,10 @@ TEST(HazardWatcher, PaddedConstant) {
       {"constant_closed", "⇥⇥PRINT·*,·'Z(I)='\n⇥1//'X'\n", {}},
       {"in_a_comment", "⇥⇥X·=·1·!·'open\n", {}},
       {"past_the_line_in_both", "⇥S·=·'" + std::string(70, 'A') + "\n⇥1X'\n", {}},
+      // The blank after the mark is a column of its own in tab form, so the
+      // line ends one column further right there than after conversion.
+      {"end_moved_by_the_blank_after_a_mark", "⇥S·=·'AB\n⇥1·CD\n⇥2EF'\n",
+       {"2:3 blank-dropped-in-text", "2:5 padded-constant"}},
   });
   EXPECT_EQ(std::vector<std::string>{}, findings("⇥⇥PRINT·*,·'Z(I)=\n⇥1X'\n", 0));
   const std::vector<Finding> padded = found("⇥⇥PRINT·*,·'Z(I)=\n⇥1X'\n");
