@@ -104,7 +104,7 @@ case_tree_is_walked() {
   expected=$(
     hazard_line tree/a/deep/one.f | head -1
     hazard_line tree/a/three.SRC | head -1
-    echo "tree/b/binary.f:2:1: warning: a NUL byte: this is no tab-form text, and the file is not checked [not-tab-form]"
+    echo "tree/b/binary.f:2:1: warning: a NUL byte: this is no tab-form text, and the file is not checked further [not-tab-form]"
     hazard_line tree/b/file-link.f | head -1
     [ -n "$locked" ] && echo "$locked"
     hazard_line tree/b/two.FOR | head -1
@@ -177,6 +177,16 @@ case_list_classes_prints_the_table() {
     grep -q "^  $class  *[a-z]" out || fail "--list-classes lacks $class"
     grep -q "^\.B $class\$" "$source_dir/man/tab2fixed-check.1" || fail "the manual page lacks $class"
   done
+}
+
+# TABs that follow each other in one constant are one finding.
+case_tabs_in_a_row_are_one_finding() {
+  printf '\t\tS = '\''SHOW\t\t\t\t'\''\r\n' >show.f
+  run show.f
+  expect_status 1
+  expect_file out \
+    "show.f:1:12: warning: the 4 TABs in columns 12-15 inside a character constant become 31 SPACEs in output columns 26-56 [tab-in-text]" \
+    "show.f:1:12: note: write the TAB as CHAR(9), joined with //, before converting, or accept the SPACEs"
 }
 
 case_no_notes() {
