@@ -90,7 +90,8 @@ void HazardWatcher::mark(int c, int written, std::int64_t column) {
   event.column = column;
   event.width = 1;
   event.treatment = Treatment::marked;
-  event.skipped_line = line_.column_1 != 0 && layout::compiler_skips_line(line_.column_1);
+  decide_line_kind();
+  event.skipped_line = line_.kind == LineKind::comment;
   dispatch(event);
 }
 
@@ -150,13 +151,7 @@ void HazardWatcher::note_fixed_columns(int c, std::int64_t column) {
 void HazardWatcher::decide_line_kind() {
   if (line_.kind_known) return;
   line_.kind_known = true;
-  if (line_.column_1 != 0 && layout::compiler_skips_line(line_.column_1)) {
-    line_.kind = LineKind::comment;
-  } else if (!is_blank(line_.column_6) && line_.column_6 != '0') {
-    line_.kind = LineKind::continuation;
-  } else {
-    line_.kind = LineKind::initial;
-  }
+  line_.kind = line_kind(line_.column_1, line_.column_6);
   context_.start_line(line_.kind);
 }
 
