@@ -304,13 +304,17 @@ case_control_bytes_in_names_are_escaped() {
   expect_file err "tab2fixed-check: cannot open 'bad\\nname': No such file or directory"
 }
 
-# One finding of every class, word for word.
+# One finding of every class, word for word; not-tab-form stops the check,
+# so it has a file of its own above.
 case_every_class_report() {
   cp "$source_dir/tests/check/every_class.for" .
   run every_class.for
   expect_status 1
   cmp -s out "$source_dir/tests/check/expected/every_class.txt" ||
     fail "the report differs: $(diff out "$source_dir/tests/check/expected/every_class.txt")"
+  for class in $(class_names); do
+    [ "$class" = not-tab-form ] || grep -q "\[$class\]\$" out || fail "every_class.for draws no $class"
+  done
 }
 
 case_bundled_examples_are_clean() {
