@@ -42,12 +42,13 @@ const char* byte_order_mark(std::string_view text) {
   return nullptr;
 }
 
-// A character of the statement field that only itself can draw the class.
-bool one_character(const HazardEvent& e) { return e.moment == Moment::character && e.run_length == 1; }
+// Each detector is handed only the moments its entry below names. Those
+// that tell of one character at a time take no part in a run.
+bool one_character(const HazardEvent& e) { return e.run_length == 1; }
 
 std::optional<Draft> tab_in_text(const HazardEvent& e) {
-  if (e.moment != Moment::character || !in_text(e.region)) return {};
-  if (e.treatment == Treatment::dropped && !e.after_mark && e.run_length == 1) {
+  if (!in_text(e.region)) return {};
+  if (e.treatment == Treatment::dropped && !e.after_mark && one_character(e)) {
     return Draft{std::string("a TAB inside ") + constant_kind(e.region) + " ends the label field and is dropped"};
   }
   if (e.treatment != Treatment::expanded) return {};
@@ -96,7 +97,7 @@ std::optional<Draft> past_line_length(const HazardEvent& e) {
 // and a constant left open takes them in; when the conversion moves the
 // line's end, the constant gets another number of blanks.
 std::optional<Draft> padded_constant(const HazardEvent& e) {
-  if (e.moment != Moment::line_end || e.line_length == 0) return {};
+  if (e.line_length == 0) return {};
   const std::int64_t padding_before = std::max<std::int64_t>(0, e.line_length - e.source_column);
   const std::int64_t padding_after = std::max<std::int64_t>(0, e.line_length - e.output_end);
   if (padding_before == padding_after) return {};
@@ -111,7 +112,7 @@ std::optional<Draft> padded_constant(const HazardEvent& e) {
 // compiler may still skip the line by its first character.
 std::optional<Draft> letter_mark(const HazardEvent& e) {
   // A blank in column 6 still makes an initial line, as tab form reads it.
-  if (e.moment != Moment::mark || e.skipped_line || is_digit(e.c) || is_blank(e.c)) return {};
+  if (e.skipped_line || is_digit(e.c) || is_blank(e.c)) return {};
   return Draft{shown_character(e.c) +
                    " followed by a TAB lands in column 6 as a continuation mark; "
                    "compilers that read tab form read a new statement here",
@@ -119,7 +120,7 @@ std::optional<Draft> letter_mark(const HazardEvent& e) {
 }
 
 std::optional<Draft> zero_mark(const HazardEvent& e) {
-  if (e.moment != Moment::mark || e.skipped_line || e.c != '0') return {};
+  if (e.skipped_line || e.c != '0') return {};
   return Draft{"'0' after the label's TAB lands in column 6, which makes an initial line; "
                "compilers that read tab form reject it",
                e.column, e.column};
@@ -130,7 +131,6 @@ std::optional<Draft> not_tab_form(const HazardEvent& e) {
   if (e.moment == Moment::nul) {
     return Draft{"a NUL byte: this is no tab-form text, and the file is not checked further", 0, 0, true};
   }
-  if (e.moment != Moment::start) return {};
   const char* mark = byte_order_mark(e.text);
   if (mark == nullptr) return {};
   return Draft{std::string("the file starts with a ") + mark +
