@@ -1,7 +1,14 @@
 // One small function per hazard class. The watcher records each moment of
 // the conversion that may draw a finding as one event; every class's
 // function reads it and says whether its class is drawn there, and what
-// happens. A new class is a row of the class table and a function here.
+// happens.
+//
+// A new class is a Hazard value and its row (hazard_class.*), and here a
+// function and its entry in the detector table; the tests then run the
+// row's two examples. The manual page and the README list the classes, and
+// tests/check/every_class.for draws each: the tests compare all three with
+// --list-classes. Only a class that needs a moment or a field the event
+// record lacks changes the watcher.
 #pragma once
 
 #include <cstdint>
