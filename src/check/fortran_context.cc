@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "convert/fixed_layout.h"
 #include "textio/characters.h"
 
 namespace tab2fixed {
@@ -27,6 +28,12 @@ constexpr std::string_view TYPE_KEYWORDS[] = {"REAL", "INTEGER", "LOGICAL", "COM
 int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 }  // namespace
+
+LineKind line_kind(int column_1, int column_6) {
+  if (column_1 != 0 && layout::compiler_skips_line(column_1)) return LineKind::comment;
+  if (!is_blank(column_6) && column_6 != '0') return LineKind::continuation;
+  return LineKind::initial;
+}
 
 void FortranContext::start_line(LineKind kind) {
   if (kind != LineKind::initial) return;

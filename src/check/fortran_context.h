@@ -11,14 +11,20 @@ namespace tab2fixed {
 enum class Region { code, character, hollerith, comment };
 
 enum class LineKind {
-  comment,       // C, c, *, !, D or d in column 1, or a blank line
-  initial,       // column 6 blank or 0: a new statement
-  continuation,  // anything else in column 6: the statement goes on
+  comment,       // skipped by its first character, or blank
+  initial,       // continuation column blank or 0: a new statement
+  continuation,  // anything else there: the statement goes on
 };
 
-// Follows the statement field (column 7 on) of the lines of a source, one
-// character at a time; a character constant left open at the end of a
-// line goes on in a continuation line.
+// How a fixed-form compiler reads a line whose column 1 holds `column_1`
+// (0 for a line with nothing there) and whose continuation column holds
+// `column_6`; the columns and the first characters are those of
+// convert/fixed_layout.h.
+LineKind line_kind(int column_1, int column_6);
+
+// Follows the statement field of the lines of a source, one character at
+// a time; a character constant left open at the end of a line goes on in
+// a continuation line.
 class FortranContext {
  public:
   // Begins a line of `kind`; an initial line ends whatever was left open.

@@ -1,9 +1,11 @@
 #include "check/hazard_class.h"
 
+#include <iterator>
+
 namespace tab2fixed {
 namespace {
 
-constexpr HazardClass CLASSES[HAZARD_COUNT] = {
+constexpr HazardClass CLASSES[] = {
     {Hazard::past_line_length, "past-line-length",
      "expanded TABs push statement text past the line length, where fixed-form compilers stop reading",
      "compile with a longer line length (gfortran -ffixed-line-length-132, then check with "
@@ -47,15 +49,15 @@ constexpr HazardClass CLASSES[HAZARD_COUNT] = {
      "\xEF\xBB\xBF⇥X·=·1\n", "⇥X·=·'\xC3\xA9'\n"},
 };
 
-// hazard_class() finds a record by its Hazard value, so the table keeps
-// the order of the enumeration.
+// hazard_class() finds a record by its Hazard value, so the table holds
+// one row for each, in the order of the enumeration.
 constexpr bool in_enumeration_order() {
-  for (std::size_t i = 0; i < HAZARD_COUNT; ++i) {
+  for (std::size_t i = 0; i < std::size(CLASSES); ++i) {
     if (static_cast<std::size_t>(CLASSES[i].hazard) != i) return false;
   }
   return true;
 }
-static_assert(in_enumeration_order());
+static_assert(std::size(CLASSES) == HAZARD_COUNT && in_enumeration_order(), "one row for every Hazard, in order");
 
 }  // namespace
 

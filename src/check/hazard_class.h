@@ -21,7 +21,9 @@ enum class Hazard {
   not_tab_form,           // NUL bytes or a byte-order mark: no tab-form text at all
 };
 
-inline constexpr std::size_t HAZARD_COUNT = 8;
+// The number of classes: not_tab_form is the last. The class table is
+// checked against it when it is compiled.
+inline constexpr std::size_t HAZARD_COUNT = static_cast<std::size_t>(Hazard::not_tab_form) + 1;
 
 struct HazardClass {
   Hazard hazard;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "convert/fixed_layout.h"
 
@@ -12,30 +11,26 @@ namespace {
 using layout::CONTINUATION_COLUMN;
 using layout::STATEMENT_COLUMN;
 
-const char* constant_kind(Region region) {
-  return region == Region::hollerith ? "a Hollerith constant" : "a character constant";
-}
+// The byte that makes a file no tab-form text, wherever it stands.
+constexpr int NUL = 0;
 
-const char* blank_name(int c) { return c == TAB ? "TAB" : "SPACE"; }
-
-std::string columns(std::int64_t first, std::int64_t width) {
-  if (width == 1) return "column " + std::to_string(first);
-  return "columns " + std::to_string(first) + "-" + std::to_string(first + width - 1);
-}
-
-std::string spaces(std::int64_t width) { return width == 1 ? "one SPACE" : std::to_string(width) + " SPACEs"; }
-
-std::string blanks(std::int64_t count) { return count == 1 ? "1 blank" : std::to_string(count) + " blanks"; }
-
-// A character as a message shows it: printable ASCII between quotes, any
-// other byte as an escape, so that a message is plain text.
-std::string shown_character(int c) {
-  if (c >= 0x21 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  return std::string("'\\x") + HEX[(c >> 4) & 0xF] + HEX[c & 0xF] + "'";
-}
+bool holds_nul(const char8_t* p, std::size_t count) { return std::memchr(p, NUL, count) != nullptr; }
 
 }  // namespace
+
+bool HazardWatcher::begin(std::string_view first_block) {
+  HazardEvent start;
+  start.moment = Moment::start;
+  start.input_column = 1;
+  start.text = first_block;
+  dispatch(start);
+  flush();
+  if (stopped_) return false;
+  // The first block tells text from what is none before anything of it is
+  // reported: a NUL in it leaves the findings before it out.
+  quiet_ = holds_nul(reinterpret_cast<const char8_t*>(first_block.data()), first_block.size());
+  return true;
+}
 
 void HazardWatcher::copy_run(BufferedRun buffered, std::int64_t column) {
   const char8_t* run = buffered.data;
@@ -48,9 +43,9 @@ void HazardWatcher::copy_run(BufferedRun buffered, std::int64_t column) {
   for (; i < count && column + static_cast<std::int64_t>(i) < STATEMENT_COLUMN; ++i) {
     take(run[i], column + static_cast<std::int64_t>(i), 1, Treatment::copied);
   }
-  if (i == count) return;
+  if (i == count || stopped_) return;
   const std::size_t rest = count - i;
-  if (stopped_ || directive_ || std::memchr(run + i, 0, rest) != nullptr) {
+  if (line_.directive || holds_nul(run + i, rest)) {
     for (; i < count; ++i) take(run[i], column + static_cast<std::int64_t>(i), 1, Treatment::copied);
     return;
   }
@@ -60,181 +55,183 @@ void HazardWatcher::copy_run(BufferedRun buffered, std::int64_t column) {
   if (line_length_ > 0 && first + static_cast<std::int64_t>(rest) - 1 > line_length_) {
     within = first > line_length_ ? 0 : static_cast<std::size_t>(line_length_ - first + 1);
   }
-  if (kind_ != LineKind::comment) context_.take_run(run + i, run + i + within);
-  input_column_ += static_cast<std::int64_t>(within);
-  source_column_ += static_cast<std::int64_t>(within);
-  output_end_ = first + static_cast<std::int64_t>(within) - 1;
-  after_mark_ = false;
+  if (line_.kind != LineKind::comment) context_.take_run(run + i, run + i + within);
+  line_.input_column += static_cast<std::int64_t>(within);
+  line_.source_column += static_cast<std::int64_t>(within);
+  line_.output_end = first + static_cast<std::int64_t>(within) - 1;
+  line_.after_mark = false;
   for (i += within; i < count; ++i) take(run[i], column + static_cast<std::int64_t>(i), 1, Treatment::copied);
 }
 
 void HazardWatcher::fill(std::int64_t column, std::int64_t width) {
-  output_end_ = column + width - 1;
-  after_mark_ = false;
+  line_.output_end = column + width - 1;
+  line_.after_mark = false;
 }
 
 void HazardWatcher::mark(int c, int written, std::int64_t column) {
   if (c == END_OF_INPUT) {
     // A blank continuation column that stands for no input character; the
     // statement, as tab form has it, begins right after it.
-    if (column == CONTINUATION_COLUMN) column_6_ = SPACE;
-    output_end_ = column;
-    source_column_ = std::max(source_column_, CONTINUATION_COLUMN);
-    after_mark_ = false;
+    if (column == CONTINUATION_COLUMN) line_.column_6 = SPACE;
+    line_.output_end = column;
+    line_.source_column = std::max(line_.source_column, CONTINUATION_COLUMN);
+    line_.after_mark = false;
     return;
   }
-  // Tab form continues a line with a digit in column 6; any other character
-  // after the label's TAB begins the statement in column 7.
-  source_column_ = std::max(source_column_, is_digit(c) ? CONTINUATION_COLUMN - 1 : CONTINUATION_COLUMN);
   take(written, column, 1, Treatment::marked);
-  if (column == CONTINUATION_COLUMN && !stopped_ && !directive_) check_mark(written);
+  // Tab form continues a line with a digit in the continuation column; any
+  // other character after the label's TAB begins the statement.
+  line_.source_column = std::max(line_.source_column, is_digit(c) ? CONTINUATION_COLUMN : STATEMENT_COLUMN);
+  if (column != CONTINUATION_COLUMN || stopped_ || line_.directive) return;
+  HazardEvent event;
+  event.moment = Moment::mark;
+  event.c = written;
+  event.input_column = line_.input_column;
+  event.column = column;
+  event.width = 1;
+  event.treatment = Treatment::marked;
+  decide_line_kind();
+  event.skipped_line = line_.kind == LineKind::comment;
+  dispatch(event);
 }
 
 void HazardWatcher::take(int c, std::int64_t column, std::int64_t width, Treatment treatment) {
-  ++input_column_;
+  ++line_.input_column;
   // The label's TAB takes no column of its own in tab form: the mark that
   // always follows it places the statement.
-  if (treatment != Treatment::dropped || after_mark_) ++source_column_;
+  if (treatment != Treatment::dropped || line_.after_mark) ++line_.source_column;
   if (stopped_) return;
-  if (c == 0) {
-    report(Hazard::not_tab_form, "a NUL byte: this is no tab-form text, and the rest of the file is not checked");
-    stopped_ = true;
+  if (c == NUL) {
+    // What is held is still left out when the NUL stands in the first block.
+    flush();
+    quiet_ = false;
+    HazardEvent event;
+    event.moment = Moment::nul;
+    event.input_column = line_.input_column;
+    dispatch(event);
     return;
   }
-  if (directive_) return;
+  if (line_.directive) return;
   if (treatment != Treatment::dropped) {
     note_fixed_columns(c, column);
-    output_end_ = column + width - 1;
+    line_.output_end = column + width - 1;
   }
   if (column >= STATEMENT_COLUMN) {
     decide_line_kind();
-    if (kind_ != LineKind::comment) check_statement_character(c, column, width, treatment);
+    if (line_.kind != LineKind::comment) take_statement_character(c, column, width, treatment);
   }
-  after_mark_ = treatment == Treatment::marked;
+  line_.after_mark = treatment == Treatment::marked;
+}
+
+void HazardWatcher::take_statement_character(int c, std::int64_t column, std::int64_t width, Treatment treatment) {
+  const Region region = context_.next(c);
+  // Within the line, a character copied as it stands changes nothing by
+  // itself, and blanks outside constants mean nothing to a fixed-form
+  // reader: no class is drawn there, and no detector is asked.
+  const bool in_constant = region == Region::character || region == Region::hollerith;
+  const bool past_line = line_length_ > 0 && column + width - 1 > line_length_;
+  if (!past_line && (treatment == Treatment::copied || !in_constant)) return;
+  HazardEvent event;
+  event.c = c;
+  event.input_column = line_.input_column;
+  event.column = column;
+  event.width = width;
+  event.treatment = treatment;
+  event.region = region;
+  event.after_mark = line_.after_mark;
+  event.source_column = line_.source_column;
+  dispatch(event);
 }
 
 void HazardWatcher::note_fixed_columns(int c, std::int64_t column) {
-  if (column == 1) column_1_ = c;
-  if (column == CONTINUATION_COLUMN) column_6_ = c;
-}
-
-void HazardWatcher::check_statement_character(int c, std::int64_t column, std::int64_t width,
-                                              Treatment treatment) {
-  const Region region = context_.next(c);
-  const bool in_text = region == Region::character || region == Region::hollerith;
-  if (in_text && treatment == Treatment::dropped && after_mark_) {
-    report(Hazard::blank_dropped_in_text,
-           std::string("the ") + blank_name(c) + " after the continuation mark is dropped from " + constant_kind(region));
-  } else if (in_text && treatment == Treatment::dropped) {
-    report(Hazard::tab_in_text,
-           std::string("a TAB inside ") + constant_kind(region) + " ends the label field and is dropped");
-  } else if (in_text && treatment == Treatment::expanded) {
-    report(Hazard::tab_in_text,
-           std::string("a TAB inside ") + constant_kind(region) + " becomes " + spaces(width) + " in output " +
-               columns(column, width),
-           column, column + width - 1);
-  } else if (in_text && treatment == Treatment::aligned && (c == TAB || width != 1)) {
-    report(Hazard::bang_blank_in_text,
-           std::string("the ") + blank_name(c) + " before '!' inside " + constant_kind(region) + " becomes " +
-               spaces(width) + " in output " + columns(column, width) + ", as if it began a comment",
-           column, column + width - 1);
-  }
-  // Text that tab form kept within the line and the conversion pushes past
-  // its end is no longer read.
-  const std::int64_t last = column + width - 1;
-  if (line_length_ > 0 && !reported_past_end_ && treatment != Treatment::dropped && last > line_length_ &&
-      source_column_ <= line_length_ && region != Region::comment && (in_text || !is_blank(c))) {
-    reported_past_end_ = true;
-    const std::int64_t shown = std::max(column, line_length_ + 1);
-    report(Hazard::past_line_length,
-           "statement text reaches output column " + std::to_string(shown) + ", past the line length of " +
-               std::to_string(line_length_) + "; in tab form it stands in column " + std::to_string(source_column_),
-           shown, shown);
-  }
-}
-
-void HazardWatcher::check_mark(int written) {
-  // The converter writes a mark only on lines it takes for statements; a
-  // compiler may still skip the line by its first character.
-  if (column_1_ != 0 && layout::compiler_skips_line(column_1_)) return;
-  if (written == '0') {
-    report(Hazard::zero_mark,
-           "'0' after the label's TAB lands in column 6, which makes an initial line; "
-           "compilers that read tab form reject it",
-           CONTINUATION_COLUMN, CONTINUATION_COLUMN);
-  } else if (!is_digit(written) && !is_blank(written)) {
-    // A blank in column 6 still makes an initial line, as tab form reads it.
-    report(Hazard::letter_mark,
-           shown_character(written) +
-               " followed by a TAB lands in column 6 as a continuation mark; "
-               "compilers that read tab form read a new statement here",
-           CONTINUATION_COLUMN, CONTINUATION_COLUMN);
-  }
+  if (column == 1) line_.column_1 = c;
+  if (column == CONTINUATION_COLUMN) line_.column_6 = c;
 }
 
 void HazardWatcher::decide_line_kind() {
-  if (kind_known_) return;
-  kind_known_ = true;
-  if (column_1_ != 0 && layout::compiler_skips_line(column_1_)) {
-    kind_ = LineKind::comment;
-  } else if (!is_blank(column_6_) && column_6_ != '0') {
-    kind_ = LineKind::continuation;
-  } else {
-    kind_ = LineKind::initial;
-  }
-  context_.start_line(kind_);
-}
-
-void HazardWatcher::check_line_end() {
-  // A fixed-form reader pads a short line with blanks up to the line
-  // length, and a constant left open takes them in; when the conversion
-  // moves the line's end, the constant gets another number of blanks.
-  if (line_length_ == 0 || !kind_known_ || kind_ == LineKind::comment || !context_.in_character_constant()) return;
-  const std::int64_t padding_before = std::max<std::int64_t>(0, line_length_ - source_column_);
-  const std::int64_t padding_after = std::max<std::int64_t>(0, line_length_ - output_end_);
-  if (padding_before == padding_after) return;
-  report(Hazard::padded_constant,
-         "the line ends inside a character constant continued on the next line, in output column " +
-             std::to_string(output_end_) + " (column " + std::to_string(source_column_) +
-             " in tab form): a fixed-form reader pads the constant with " + blanks(padding_after) + " up to column " +
-             std::to_string(line_length_) + ", not " + std::to_string(padding_before),
-         output_end_ + 1, line_length_);
+  if (line_.kind_known) return;
+  line_.kind_known = true;
+  line_.kind = line_kind(line_.column_1, line_.column_6);
+  context_.start_line(line_.kind);
 }
 
 void HazardWatcher::end_line() {
   // A preprocessor line is no line of the statement around it; a line
   // that ends before column 7 holds no statement text; one that holds no
   // text at all is blank and leaves the context as it was.
-  if (!directive_ && !stopped_) {
-    if (!kind_known_ && column_1_ != 0) decide_line_kind();
-    check_line_end();
+  if (!line_.directive && !stopped_) {
+    if (!line_.kind_known && line_.column_1 != 0) decide_line_kind();
+    // The blanks that pad a line mean something only to a constant left
+    // open.
+    if (line_.kind_known && line_.kind != LineKind::comment && context_.in_character_constant()) {
+      HazardEvent event;
+      event.moment = Moment::line_end;
+      event.input_column = line_.input_column;
+      event.source_column = line_.source_column;
+      event.output_end = line_.output_end;
+      dispatch(event);
+    }
     context_.end_line();
   }
-  ++line_;
-  input_column_ = 0;
-  source_column_ = 0;
-  output_end_ = 0;
-  column_1_ = 0;
-  column_6_ = SPACE;
-  kind_known_ = false;
-  kind_ = LineKind::initial;
-  after_mark_ = false;
-  reported_past_end_ = false;
-  directive_ = false;
+  flush();
+  ++line_number_;
+  line_ = LineState{};
 }
 
 void HazardWatcher::finish() {
-  if (input_column_ > 0) end_line();
+  if (line_.input_column > 0) end_line();
+  flush();
 }
 
-void HazardWatcher::report_in_line(std::int64_t line, std::int64_t column, Hazard hazard, std::string message) {
-  ++findings_;
-  report_(Finding{line, column, hazard, std::move(message), 0, 0});
+void HazardWatcher::dispatch(HazardEvent& event) {
+  event.line_length = line_length_;
+  event.run_input_column = event.input_column;
+  event.run_output_column = event.column;
+  for (const HazardDetector& detector : hazard_detectors(event.moment)) {
+    const auto index = static_cast<std::size_t>(detector.hazard);
+    event.drawn_in_line = line_.drawn[index];
+    if (continues_held(detector.hazard, event)) {
+      HazardEvent joined = event;
+      joined.run_length = held_.run_length + 1;
+      joined.run_input_column = held_.finding.column;
+      joined.run_output_column = held_.run_output_column;
+      if (std::optional<Draft> draft = detector.detect(joined)) {
+        held_.finding.message = std::move(draft->message);
+        held_.finding.first_output_column = draft->first_output_column;
+        held_.finding.last_output_column = draft->last_output_column;
+        held_.run_length = joined.run_length;
+        held_.last_input_column = event.input_column;
+        continue;
+      }
+    }
+    std::optional<Draft> draft = detector.detect(event);
+    if (!draft) continue;
+    flush();
+    held_ = HeldFinding{Finding{line_number_, event.input_column, detector.hazard, std::move(draft->message),
+                                draft->first_output_column, draft->last_output_column},
+                        1, event.input_column, event.column, event.treatment, event.region};
+    line_.drawn[index] = true;
+    if (draft->ends_check) {
+      flush();
+      stopped_ = true;
+      return;
+    }
+  }
 }
 
-void HazardWatcher::report(Hazard hazard, std::string message, std::int64_t first, std::int64_t last) {
-  ++findings_;
-  report_(Finding{line_, input_column_, hazard, std::move(message), first, last});
+bool HazardWatcher::continues_held(Hazard hazard, const HazardEvent& event) const {
+  return held_.run_length > 0 && held_.finding.hazard == hazard && held_.finding.line == line_number_ &&
+         event.moment == Moment::character && event.input_column == held_.last_input_column + 1 &&
+         event.treatment == held_.treatment && event.region == held_.region;
+}
+
+void HazardWatcher::flush() {
+  if (held_.run_length == 0) return;
+  if (!quiet_) {
+    ++findings_;
+    report_(held_.finding);
+  }
+  held_ = HeldFinding{};
 }
 
 }  // namespace tab2fixed

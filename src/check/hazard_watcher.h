@@ -4,13 +4,15 @@
 // compiler reads.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <string_view>
 
 #include "check/finding.h"
 #include "check/fortran_context.h"
+#include "check/hazard_detectors.h"
 #include "convert/fixed_layout.h"
 #include "textio/buffered_run.h"
 
@@ -24,13 +26,20 @@ struct CheckSettings {
 
 class HazardWatcher {
  public:
-  // Hands every finding to `report` as soon as it is known, in input order.
+  // Hands every finding to `report` in input order, once it is known: at
+  // the latest when its line ends, since TABs that follow each other are
+  // one finding.
   HazardWatcher(const CheckSettings& settings, std::function<void(const Finding&)> report)
       : line_length_(settings.line_length), report_(std::move(report)) {}
 
+  // Reads the first block of the text, before it is converted; returns
+  // false when it is no tab-form text at all, which is then reported and
+  // needs no conversion. A NUL in it leaves out every finding before it.
+  bool begin(std::string_view first_block);
+
   // The calls of a LayoutSink.
-  void page() { ++input_column_; }
-  void directive() { directive_ = true; }
+  void page() { ++line_.input_column; }
+  void directive() { line_.directive = true; }
   void copy(int c, std::int64_t column) { take(c, column, 1, Treatment::copied); }
   void copy_run(BufferedRun run, std::int64_t column);
   void fill(std::int64_t column, std::int64_t width);
@@ -43,53 +52,66 @@ class HazardWatcher {
   // Ends a last line that has no LF.
   void finish();
 
-  // Reports `hazard` at `line` and input column `column`, for what is
-  // found of the text before it is converted.
-  void report_in_line(std::int64_t line, std::int64_t column, Hazard hazard, std::string message);
-
   // The number of findings reported so far.
   std::int64_t findings() const { return findings_; }
 
  private:
-  enum class Treatment { copied, marked, dropped, expanded, aligned };
   static constexpr int TAB_CHARACTER = '\t';
+
+  // What the watcher knows of the line being read; a new line starts from
+  // the defaults.
+  struct LineState {
+    std::int64_t input_column = 0;  // of the latest input character
+    // Where a compiler that reads tab form itself puts the latest input
+    // character: the label's TAB leads to column 7 (6 for a digit that
+    // continues the line), and every other TAB takes one column.
+    std::int64_t source_column = 0;
+    std::int64_t output_end = 0;    // the last output column written
+    int column_1 = 0;               // what column 1 holds, 0 while nothing
+    int column_6 = SPACE;
+    bool kind_known = false;
+    LineKind kind = LineKind::initial;
+    bool after_mark = false;        // the latest character was the continuation mark
+    bool directive = false;         // a preprocessor line, never Fortran
+    std::array<bool, HAZARD_COUNT> drawn{};  // the classes found in the line
+  };
+
+  // A finding held back while the run it covers may go on.
+  struct HeldFinding {
+    Finding finding;
+    std::int64_t run_length = 0;    // 0 when nothing is held
+    std::int64_t last_input_column = 0;
+    std::int64_t run_output_column = 0;
+    Treatment treatment = Treatment::copied;
+    Region region = Region::code;
+  };
 
   // Takes the next input character `c`, which the conversion put in
   // output columns [column, column + width) as `treatment` says.
   void take(int c, std::int64_t column, std::int64_t width, Treatment treatment);
-  // Reports the hazards of `c`, a character of the statement field.
-  void check_statement_character(int c, std::int64_t column, std::int64_t width, Treatment treatment);
-  // Reports a mark that a compiler reading tab form takes otherwise.
-  void check_mark(int written);
+  // Takes `c`, a character of the statement field.
+  void take_statement_character(int c, std::int64_t column, std::int64_t width, Treatment treatment);
   // Learns what columns 1 and 6 of the output hold from a character
   // written at `column`.
   void note_fixed_columns(int c, std::int64_t column);
   // Decides how a compiler reads the line, once its statement field begins.
   void decide_line_kind();
-  // Reports a constant left open at the end of the line whose padding the
-  // conversion changes.
-  void check_line_end();
-  void report(Hazard hazard, std::string message, std::int64_t first = 0, std::int64_t last = 0);
+  // Hands `event` to every class's detector, and holds what they find.
+  void dispatch(HazardEvent& event);
+  // True when `event` goes on the run of the finding held for `hazard`.
+  bool continues_held(Hazard hazard, const HazardEvent& event) const;
+  // Reports the finding held, if any.
+  void flush();
 
   const std::int64_t line_length_;
   std::function<void(const Finding&)> report_;
   std::int64_t findings_ = 0;
   FortranContext context_;
-  std::int64_t line_ = 1;
-  std::int64_t input_column_ = 0;  // of the latest input character
-  // Where a compiler that reads tab form itself puts the latest input
-  // character: the label's TAB leads to column 7 (6 for a digit that
-  // continues the line), and every other TAB takes one column.
-  std::int64_t source_column_ = 0;
-  std::int64_t output_end_ = 0;    // the last output column written
-  int column_1_ = 0;               // what column 1 holds, 0 while nothing
-  int column_6_ = ' ';
-  bool kind_known_ = false;
-  LineKind kind_ = LineKind::initial;
-  bool after_mark_ = false;        // the latest character was the continuation mark
-  bool reported_past_end_ = false;
-  bool directive_ = false;         // a preprocessor line, never Fortran
-  bool stopped_ = false;           // no tab-form text: nothing more is checked
+  std::int64_t line_number_ = 1;
+  LineState line_;
+  HeldFinding held_;
+  bool quiet_ = false;    // a NUL is coming: nothing before it is reported
+  bool stopped_ = false;  // no tab-form text: nothing more is checked
 };
 
 }  // namespace tab2fixed

@@ -28,6 +28,9 @@ expect_file() {
   printf '%s\n' "$@" | cmp -s - "$file" || fail "$file holds '$(cat "$file")', expected '$(printf '%s\n' "$@")'"
 }
 
+# The class names, one a line, in the order of --list-classes.
+class_names() { "$prog" --list-classes | awk '{ print $1 }'; }
+
 make_clean() { printf '10\tX = 1\r\n\t1\tY = 2\r\n' >"$1"; }
 make_hazard() { printf '\tS = 1\r\n\tS = '\''A\tB'\''\r\n' >"$1"; }
 hazard_line() {
@@ -104,7 +107,7 @@ case_tree_is_walked() {
   expected=$(
     hazard_line tree/a/deep/one.f | head -1
     hazard_line tree/a/three.SRC | head -1
-    echo "tree/b/binary.f:2:1: warning: a NUL byte: this is no tab-form text, and the file is not checked [not-tab-form]"
+    echo "tree/b/binary.f:2:1: warning: a NUL byte: this is no tab-form text, and the file is not checked further [not-tab-form]"
     hazard_line tree/b/file-link.f | head -1
     [ -n "$locked" ] && echo "$locked"
     hazard_line tree/b/two.FOR | head -1
@@ -126,16 +129,16 @@ case_summary_counts_findings_and_files() {
   rm tree/b/dangling.f
   run --no-notes --summary tree
   expect_status 1
-  tail -n 8 out >summary
-  expect_file summary \
-    "past-line-length: 0 findings in 0 files" \
-    "padded-constant: 0 findings in 0 files" \
-    "tab-in-text: 4 findings in 4 files" \
-    "blank-dropped-in-text: 0 findings in 0 files" \
-    "bang-blank-in-text: 0 findings in 0 files" \
-    "letter-mark: 0 findings in 0 files" \
-    "zero-mark: 0 findings in 0 files" \
-    "not-tab-form: 1 finding in 1 file"
+  class_names >names
+  tail -n "$(wc -l <names)" out >summary
+  expected=$(while read -r class; do
+    case $class in
+      tab-in-text) echo "$class: 4 findings in 4 files" ;;
+      not-tab-form) echo "$class: 1 finding in 1 file" ;;
+      *) echo "$class: 0 findings in 0 files" ;;
+    esac
+  done <names)
+  printf '%s\n' "$expected" | cmp -s - summary || fail "the summary is '$(cat summary)', expected '$expected'"
 }
 
 # The line length of the build: at 72 the text in columns 73-76 is lost, at
@@ -258,15 +261,28 @@ case_classes_turned_off_and_on() {
   grep -q "no class is named 'tab-in-tex'" err || fail "an unknown class was not named: $(cat err)"
 }
 
+# --list-classes prints the class table, and the manual page and the README
+# list the same classes in the same order.
 case_list_classes_prints_the_table() {
   run --list-classes
   expect_status 0
-  [ "$(wc -l <out)" -eq 8 ] || fail "--list-classes printed $(wc -l <out) lines: $(cat out)"
-  for class in past-line-length padded-constant tab-in-text blank-dropped-in-text bang-blank-in-text \
-      letter-mark zero-mark not-tab-form; do
-    grep -q "^  $class  *[a-z]" out || fail "--list-classes lacks $class"
-    grep -q "^\.B $class\$" "$source_dir/man/tab2fixed-check.1" || fail "the manual page lacks $class"
-  done
+  grep -qv '^  [a-z-]*  *[a-z]' out && fail "--list-classes printed a line that is no class: $(cat out)"
+  class_names >names
+  awk '/^\.SH /{ on = $2 == "CLASSES" } on && previous == ".TP" && /^\.B / { print $2 } { previous = $0 }' \
+    "$source_dir/man/tab2fixed-check.1" >man_names
+  cmp -s names man_names || fail "the manual page lists $(echo $(cat man_names)), --list-classes $(echo $(cat names))"
+  sed -n '/^| class | when |$/,/^$/p' "$source_dir/README.md" | sed -n 's/^| `\([a-z-]*\)` |.*/\1/p' >readme_names
+  cmp -s names readme_names || fail "the README lists $(echo $(cat readme_names)), --list-classes $(echo $(cat names))"
+}
+
+# TABs that follow each other in one constant are one finding.
+case_tabs_in_a_row_are_one_finding() {
+  printf '\t\tS = '\''SHOW\t\t\t\t'\''\r\n' >show.f
+  run show.f
+  expect_status 1
+  expect_file out \
+    "show.f:1:12: warning: the 4 TABs in columns 12-15 inside a character constant become 31 SPACEs in output columns 26-56 [tab-in-text]" \
+    "show.f:1:12: note: write the TAB as CHAR(9), joined with //, before converting, or accept the SPACEs"
 }
 
 case_no_notes() {
@@ -293,15 +309,17 @@ assert f["output_columns"] == {"first": 13, "last": 16}, f
 PY
   run --format=sarif "bad.f" clean.f
   expect_status 1
-  python3 - out <<'PY' || fail "the SARIF report is wrong: $(cat out)"
+  class_names >names
+  python3 - out names <<'PY' || fail "the SARIF report is wrong: $(cat out)"
 import json, sys
 log = json.load(open(sys.argv[1]))
+names = open(sys.argv[2]).read().split()
 assert log["version"] == "2.1.0"
 run = log["runs"][0]
 driver = run["tool"]["driver"]
 assert driver["name"] == "tab2fixed-check" and driver["version"]
 rules = [rule["id"] for rule in driver["rules"]]
-assert "tab-in-text" in rules and len(rules) == 8, rules
+assert rules == names, rules
 (result,) = run["results"]
 assert result["ruleId"] == "tab-in-text" and result["level"] == "warning", result
 assert rules[result["ruleIndex"]] == "tab-in-text"
@@ -376,13 +394,17 @@ case_control_bytes_in_names_are_escaped() {
   expect_file err "tab2fixed-check: cannot open 'bad\\nname': No such file or directory"
 }
 
-# One finding of every class, word for word.
+# One finding of every class, word for word; not-tab-form stops the check,
+# so it has a file of its own above.
 case_every_class_report() {
   cp "$source_dir/tests/check/every_class.for" .
   run every_class.for
   expect_status 1
   cmp -s out "$source_dir/tests/check/expected/every_class.txt" ||
     fail "the report differs: $(diff out "$source_dir/tests/check/expected/every_class.txt")"
+  for class in $(class_names); do
+    [ "$class" = not-tab-form ] || grep -q "\[$class\]\$" out || fail "every_class.for draws no $class"
+  done
 }
 
 case_bundled_examples_are_clean() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/test_files.h"
+#include "textio/buffered_run.h"
 
 namespace tab2fixed {
 namespace {
@@ -106,6 +107,10 @@ TEST(HazardWatcher, PaddedConstant) {
       {"constant_closed", "⇥⇥PRINT·*,·'Z(I)='\n⇥1//'X'\n", {}},
       {"in_a_comment", "⇥⇥X·=·1·!·'open\n", {}},
       {"past_the_line_in_both", "⇥S·=·'" + std::string(70, 'A') + "\n⇥1X'\n", {}},
+      // The blank after the mark is a column of its own in tab form, so the
+      // line ends one column further right there than after conversion.
+      {"end_moved_by_the_blank_after_a_mark", "⇥S·=·'AB\n⇥1·CD\n⇥2EF'\n",
+       {"2:3 blank-dropped-in-text", "2:5 padded-constant"}},
   });
   EXPECT_EQ(std::vector<std::string>{}, findings("⇥⇥PRINT·*,·'Z(I)=\n⇥1X'\n", 0));
   const std::vector<Finding> padded = found("⇥⇥PRINT·*,·'Z(I)=\n⇥1X'\n");
@@ -205,6 +210,27 @@ TEST(HazardWatcher, MessagesSayWhatTheConverterDid) {
   EXPECT_EQ(16, expanded[0].last_output_column);
 }
 
+// TABs that follow each other in one constant are one finding, at the
+// first of them; anything between them parts the run.
+TEST(HazardWatcher, TabsInARowAreOneFinding) {
+  expect_findings({
+      {"four_in_a_constant", "⇥⇥S·=·'SHOW⇥⇥⇥⇥'\n", {"1:12 tab-in-text"}},
+      {"apart_in_one_constant", "⇥S·=·'A⇥B⇥⇥C'\n", {"1:8 tab-in-text", "1:10 tab-in-text"}},
+      {"in_a_hollerith_constant", "10⇥FORMAT·(4HA⇥⇥B)\n", {"1:15 tab-in-text"}},
+      {"dropped_then_expanded", "······S·=·'A⇥⇥B'\n", {"1:13 tab-in-text", "1:14 tab-in-text"}},
+      {"constant_ends_between", "⇥S·=·'A⇥'⇥'⇥B'\n", {"1:8 tab-in-text", "1:12 tab-in-text"}},
+      {"dropped_after_a_mark_then_expanded",
+       "⇥S·=·'A⇥\n⇥1⇥⇥B'\n",
+       {"1:8 tab-in-text", "1:8 padded-constant", "2:3 blank-dropped-in-text", "2:4 tab-in-text"}},
+  });
+  const std::vector<Finding> run = found("⇥⇥S·=·'SHOW⇥⇥⇥⇥'\n");
+  ASSERT_EQ(1u, run.size());
+  EXPECT_EQ("the 4 TABs in columns 12-15 inside a character constant become 31 SPACEs in output columns 26-56",
+            run[0].message);
+  EXPECT_EQ(26, run[0].first_output_column);
+  EXPECT_EQ(56, run[0].last_output_column);
+}
+
 // After a type keyword the digits after "*" are a length; elsewhere an
 // nH after a token boundary is still a Hollerith constant.
 TEST(HazardWatcher, TypeLengthsAreNoHollerithCounts) {
@@ -232,8 +258,25 @@ TEST(HazardWatcher, NotTabForm) {
       {"utf8_byte_order_mark", "\xEF\xBB\xBF⇥S·=·'A⇥B'\n", {"1:1 not-tab-form"}},
       {"utf16_byte_order_mark", std::string("\xFF\xFE⇥\0X\0", 8), {"1:1 not-tab-form"}},
       {"nul_bytes", std::string("⇥S·=·'A⇥B'\n⇥X\0Y\n", 22), {"2:3 not-tab-form"}},
+      {"nul_right_after_a_tab_in_text", std::string("⇥S·=·'A⇥\0'\n", 17), {"1:9 not-tab-form"}},
       {"utf8_letters_are_text", "⇥S·=·'\xC3\xA9'\n", {}},
   });
+}
+
+// A NUL in the first block leaves out what comes before it; one found later
+// ends the check where it stands. Both are told alike, where the NUL stands.
+TEST(HazardWatcher, NulInTheFirstBlockOrLater) {
+  const std::string nul_line = std::string("⇥X·=·1\f\0\n", 12);
+  const std::vector<Finding> early = found("⇥S·=·'A⇥B'\n" + nul_line + "⇥S·=·'A⇥B'\n");
+  ASSERT_EQ(1u, early.size());
+  const std::int64_t filler_lines = static_cast<std::int64_t>(TEXT_BUFFER_SIZE);
+  std::string filler;
+  for (std::int64_t i = 0; i < filler_lines; ++i) filler += "\tX = 1\n";
+  const std::vector<Finding> late = found("⇥S·=·'A⇥B'\n" + filler + nul_line + "⇥S·=·'A⇥B'\n");
+  ASSERT_EQ(2u, late.size());
+  EXPECT_EQ(Hazard::tab_in_text, late[0].hazard);
+  EXPECT_EQ((Finding{2, 8, Hazard::not_tab_form, early[0].message, 0, 0}), early[0]);
+  EXPECT_EQ((Finding{2 + filler_lines, 8, Hazard::not_tab_form, early[0].message, 0, 0}), late[1]);
 }
 
 // Every class's own example draws it, and its near miss draws nothing.

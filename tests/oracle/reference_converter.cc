@@ -2,6 +2,11 @@
 
 #include <cstdint>
 
+// The columns (6, 48), the shifts of the first TAB (2, 8, 1) and the first
+// characters of an unlabelled line (C, c, !, an empty line) are written out
+// here again on purpose, not taken from convert/fixed_layout.h: an oracle
+// that shared them would agree with a wrong value there.
+
 namespace tab2fixed::testing {
 namespace {
 
