@@ -57,6 +57,7 @@ void HazardWatcher::copy_run(BufferedRun buffered, std::int64_t column) {
   }
   if (line_.kind != LineKind::comment) context_.take_run(run + i, run + i + within);
   line_.input_column += static_cast<std::int64_t>(within);
+  line_.columns.take_run(run + i, run + i + within);
   line_.source_column += static_cast<std::int64_t>(within);
   line_.output_end = first + static_cast<std::int64_t>(within) - 1;
   line_.after_mark = false;
@@ -78,6 +79,7 @@ void HazardWatcher::mark(int c, int written, std::int64_t column) {
     line_.after_mark = false;
     return;
   }
+  line_.columns.take(c);
   take(written, column, 1, Treatment::marked);
   // Tab form continues a line with a digit in the continuation column; any
   // other character after the label's TAB begins the statement.
@@ -97,6 +99,7 @@ void HazardWatcher::mark(int c, int written, std::int64_t column) {
 
 void HazardWatcher::take(int c, std::int64_t column, std::int64_t width, Treatment treatment) {
   ++line_.input_column;
+  if (treatment != Treatment::marked) line_.columns.take(c);
   // The label's TAB takes no column of its own in tab form: the mark that
   // always follows it places the statement.
   if (treatment != Treatment::dropped || line_.after_mark) ++line_.source_column;
@@ -207,8 +210,12 @@ void HazardWatcher::dispatch(HazardEvent& event) {
     std::optional<Draft> draft = detector.detect(event);
     if (!draft) continue;
     flush();
+    // Every moment but the start stands at the latest character taken;
+    // the start at the file's first.
+    const InputColumn place = event.moment == Moment::start ? InputColumn{1, 1, 1} : line_.columns.latest();
     held_ = HeldFinding{Finding{line_number_, event.input_column, detector.hazard, std::move(draft->message),
-                                draft->first_output_column, draft->last_output_column},
+                                draft->first_output_column, draft->last_output_column, place.character,
+                                place.display},
                         1, event.input_column, event.column, event.treatment, event.region};
     line_.drawn[index] = true;
     if (draft->ends_check) {

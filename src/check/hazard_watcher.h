@@ -13,6 +13,7 @@
 #include "check/finding.h"
 #include "check/fortran_context.h"
 #include "check/hazard_detectors.h"
+#include "check/line_columns.h"
 #include "convert/fixed_layout.h"
 #include "textio/buffered_run.h"
 
@@ -38,7 +39,10 @@ class HazardWatcher {
   bool begin(std::string_view first_block);
 
   // The calls of a LayoutSink.
-  void page() { ++line_.input_column; }
+  void page() {
+    ++line_.input_column;
+    line_.columns.take('\f');
+  }
   void directive() { line_.directive = true; }
   void copy(int c, std::int64_t column) { take(c, column, 1, Treatment::copied); }
   void copy_run(BufferedRun run, std::int64_t column);
@@ -62,6 +66,7 @@ class HazardWatcher {
   // the defaults.
   struct LineState {
     std::int64_t input_column = 0;  // of the latest input character
+    LineColumns columns;            // the same, in characters and on screen
     // Where a compiler that reads tab form itself puts the latest input
     // character: the label's TAB leads to column 7 (6 for a digit that
     // continues the line), and every other TAB takes one column.
@@ -87,7 +92,9 @@ class HazardWatcher {
   };
 
   // Takes the next input character `c`, which the conversion put in
-  // output columns [column, column + width) as `treatment` says.
+  // output columns [column, column + width) as `treatment` says; a mark's
+  // is counted in the line's columns by mark(), which knows it (a TAB is
+  // written as a SPACE).
   void take(int c, std::int64_t column, std::int64_t width, Treatment treatment);
   // Takes `c`, a character of the statement field.
   void take_statement_character(int c, std::int64_t column, std::int64_t width, Treatment treatment);

@@ -275,8 +275,9 @@ TEST(HazardWatcher, NulInTheFirstBlockOrLater) {
   const std::vector<Finding> late = found("⇥S·=·'A⇥B'\n" + filler + nul_line + "⇥S·=·'A⇥B'\n");
   ASSERT_EQ(2u, late.size());
   EXPECT_EQ(Hazard::tab_in_text, late[0].hazard);
-  EXPECT_EQ((Finding{2, 8, Hazard::not_tab_form, early[0].message, 0, 0}), early[0]);
-  EXPECT_EQ((Finding{2 + filler_lines, 8, Hazard::not_tab_form, early[0].message, 0, 0}), late[1]);
+  // The form feed takes a column on the screen, as any character does.
+  EXPECT_EQ((Finding{2, 8, Hazard::not_tab_form, early[0].message, 0, 0, 8, 15}), early[0]);
+  EXPECT_EQ((Finding{2 + filler_lines, 8, Hazard::not_tab_form, early[0].message, 0, 0, 8, 15}), late[1]);
 }
 
 // Every class's own example draws it, and its near miss draws nothing.
@@ -288,6 +289,36 @@ TEST(HazardWatcher, EveryClassRecordHoldsForItsExamples) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), record.name)) << ::testing::PrintToString(names);
     EXPECT_EQ(std::vector<Finding>{}, found(record.near_miss));
     EXPECT_EQ(&record, find_hazard_class(record.name));
+  }
+}
+
+// Each finding's column in bytes and on the screen, where a TAB before it
+// runs to the next multiple of 8: after the label's TAB, after a label,
+// inside a constant, after a UTF-8 letter.
+TEST(HazardWatcher, ColumnsInBytesAndOnTheScreen) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::int64_t byte, display;
+  } cases[] = {
+      {"mark_after_the_labels_tab", "⇥A⇥B·=·1\n", 2, 9},
+      {"mark_after_a_label", "10⇥A⇥B·=·1\n", 4, 9},
+      {"zero_mark", "⇥0·W·=·1\n", 2, 9},
+      {"tab_in_a_constant", "⇥S·=·'A⇥B'\n", 8, 15},
+      {"tab_in_a_second_constant", "⇥S·=·'A⇥B'//'C⇥D'\n", 15, 23},
+      {"tab_at_a_stop", "⇥S·=·'ABC⇥D'\n", 10, 17},
+      // TABs in a row are one finding, where the first stands.
+      {"first_of_tabs_in_a_row", "⇥S·=·'A⇥⇥B'\n", 8, 15},
+      {"after_a_utf8_letter", "⇥S·=·'\xC3\xA9⇥B'\n", 9, 15},
+      {"blank_after_a_mark", "⇥S·=·'AB\n⇥1·CD'\n", 3, 10},
+      {"nul_after_a_tab", std::string("⇥X\0Y\n", 7), 3, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Finding> all = found(c.input);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(c.byte, all.back().column);
+    EXPECT_EQ(c.display, all.back().display_column);
   }
 }
 
