@@ -3,12 +3,15 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "check/check_options.h"
 #include "check/check_text.h"
 #include "check/report_writer.h"
+#include "check/source_lines.h"
 #include "check/source_tree.h"
 #include "cli/messages.h"
 #include "cli/version.h"
@@ -33,6 +36,8 @@ constexpr const char HELP[] =
     "  FILE:LINE:COLUMN: warning: MESSAGE [CLASS]\n"
     "  FILE:LINE:COLUMN: note: REMEDY\n"
     "\n"
+    "On a terminal the line follows each warning, with a caret under COLUMN.\n"
+    "\n"
     "Options:\n"
     "  --line-length=N, --line-length N\n"
     "                          the build's line length (default 72; none for no\n"
@@ -43,6 +48,11 @@ constexpr const char HELP[] =
     "  --list-classes          print each class with its summary\n"
     "  --no-notes              leave out the notes\n"
     "  --format=gcc|json|sarif the form of the report (default gcc)\n"
+    "  --column-unit=display|byte  count columns as the screen shows them, a\n"
+    "                          TAB up to the next multiple of 8 (the default),\n"
+    "                          or in bytes\n"
+    "  --color=auto|always|never  colour the gcc form (auto: on a terminal,\n"
+    "                          unless NO_COLOR is set)\n"
     "  --suffix=SUF            check files ending in SUF too in folders\n"
     "                          (repeatable; .SRC and .INC for VMS trees)\n"
     "  --summary               end with one line per class: findings, files\n"
@@ -67,11 +77,45 @@ std::string class_list() {
   return list;
 }
 
+// True when NO_COLOR asks for no colour: set, and not empty.
+bool colour_refused() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  return no_colour != nullptr && no_colour[0] != '\0';
+}
+
+// The layout of the report for `options`, printed on standard output.
+ReportStyle report_style(const CheckOptions& options) {
+  ReportStyle style;
+  style.notes = options.notes;
+  style.unit = options.settings.unit;
+  const char* term = std::getenv("TERM");
+  const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+  if (options.format == ReportFormat::gcc) {
+    switch (options.colour) {
+      case CheckOptions::Colour::always:
+        style.colour = true;
+        enable_terminal_colours(1);
+        break;
+      case CheckOptions::Colour::automatic:
+        style.colour = is_terminal(1) && !dumb && !colour_refused() && enable_terminal_colours(1);
+        break;
+      case CheckOptions::Colour::never:
+        break;
+    }
+  }
+  style.windows_paths = paths_have_drives();
+  if (options.format == ReportFormat::sarif) style.current_folder = current_folder();
+  return style;
+}
+
 // One run over the files and folders of the command line.
 class CheckRun {
  public:
   explicit CheckRun(const CheckOptions& options)
-      : options_(options), writer_(options.format, options.notes, VERSION, stdout) {
+      : options_(options),
+        writer_(options.format, report_style(options), VERSION, stdout),
+        // A reader at a terminal sees each warning's line, as compilers show it.
+        source_lines_(options.format == ReportFormat::gcc && is_terminal(1)) {
     suffixes_ = fixed_form_suffixes();
     suffixes_.insert(suffixes_.end(), options.suffixes.begin(), options.suffixes.end());
   }
@@ -107,18 +151,22 @@ class CheckRun {
   }
 
   void check_file(const std::string& path) {
-    TextInput in = open_input(path == "-" ? "/dev/stdin" : path.c_str());
+    const char* opened = path == "-" ? "/dev/stdin" : path.c_str();
+    TextInput in = open_input(opened);
     if (!in.is_open()) {
       complain_about(PROGRAM, "cannot open", path.c_str(), in.error());
       worsen(CHECK_TROUBLE);
       return;
     }
     const std::string name = ShownPath(path.c_str()).c_str();
+    const ReportedFile file{name, path};
+    std::optional<SourceLines> lines;
+    if (source_lines_) lines.emplace(opened, in.identity());
     std::array<bool, HAZARD_COUNT> in_file{};
     check_text(in, options_.settings, [&](const Finding& finding) {
       const auto index = static_cast<std::size_t>(finding.hazard);
       if (!options_.enabled[index]) return;
-      writer_.write(name, finding);
+      writer_.write(file, finding, lines ? lines->line(finding.line) : nullptr);
       ++findings_[index];
       in_file[index] = true;
       worsen(CHECK_FOUND);
@@ -149,6 +197,7 @@ class CheckRun {
 
   const CheckOptions& options_;
   ReportWriter writer_;
+  const bool source_lines_;
   std::vector<std::string> suffixes_;
   std::array<std::int64_t, HAZARD_COUNT> findings_{};
   std::array<std::int64_t, HAZARD_COUNT> files_{};
@@ -161,6 +210,11 @@ int print(const std::string& text) { return print_checked(PROGRAM, text) == 0 ? 
 
 int run_check(int argc, const char* const* argv) {
   if (hold_standard_streams(PROGRAM) < 0) return CHECK_TROUBLE;
+  // The report is text: on Windows its lines end in CR LF.
+  if (use_text_line_ends(1) < 0 || use_text_line_ends(2) < 0) {
+    complain(PROGRAM, "cannot set the line ends of standard output: %s", error_text(errno));
+    return CHECK_TROUBLE;
+  }
   CheckOptions options;
   const std::string problem = parse_check_options(argc, argv, &options);
   if (!problem.empty()) {

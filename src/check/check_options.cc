@@ -114,6 +114,24 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
       } else {
         return "the format must be gcc, json or sarif: '" + std::string(arg) + "'";
       }
+    } else if (after(arg, "--column-unit=", &value)) {
+      if (value == "display") {
+        options->settings.unit = ColumnUnit::display;
+      } else if (value == "byte") {
+        options->settings.unit = ColumnUnit::byte;
+      } else {
+        return "the column unit must be display or byte: '" + std::string(arg) + "'";
+      }
+    } else if (after(arg, "--color=", &value)) {
+      if (value == "auto") {
+        options->colour = CheckOptions::Colour::automatic;
+      } else if (value == "always") {
+        options->colour = CheckOptions::Colour::always;
+      } else if (value == "never") {
+        options->colour = CheckOptions::Colour::never;
+      } else {
+        return "colour must be auto, always or never: '" + std::string(arg) + "'";
+      }
     } else if (after(arg, "--suffix=", &value)) {
       if (value.empty() || value == ".") return "a suffix must not be empty: '" + std::string(arg) + "'";
       std::string suffix = value.starts_with('.') ? "" : ".";

@@ -13,6 +13,7 @@ namespace tab2fixed {
 
 struct CheckOptions {
   enum class Action { check, help, version, list_classes };
+  enum class Colour { automatic, always, never };
   Action action = Action::check;
   CheckSettings settings;
   std::array<bool, HAZARD_COUNT> enabled = [] {
@@ -23,6 +24,7 @@ struct CheckOptions {
   bool notes = true;
   bool summary = false;
   ReportFormat format = ReportFormat::gcc;
+  Colour colour = Colour::automatic;  // on a terminal, unless NO_COLOR is set
   std::vector<std::string> suffixes;  // besides the fixed-form ones, each with its dot
   std::vector<std::string> files;     // files and folders to check; "-" is standard input
 };

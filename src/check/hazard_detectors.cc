@@ -58,7 +58,7 @@ std::optional<Draft> tab_in_text(const HazardEvent& e) {
   std::string message =
       e.run_length == 1
           ? std::string("a TAB inside ") + constant_kind(e.region) + " becomes "
-          : "the " + std::to_string(e.run_length) + " TABs in " + columns(e.run_input_column, e.input_column) +
+          : "the " + std::to_string(e.run_length) + " TABs in " + columns(e.run_shown_column, e.shown_column) +
                 " inside " + constant_kind(e.region) + " become ";
   message += spaces(width) + " in output " + columns(e.run_output_column, last);
   return Draft{std::move(message), e.run_output_column, last};

@@ -40,7 +40,8 @@ enum class Moment {
 struct HazardEvent {
   Moment moment = Moment::character;
   int c = 0;                        // the input character; at a mark, the one written in column 6
-  std::int64_t input_column = 0;    // its column in the input line
+  std::int64_t input_column = 0;    // its column in the input line, in bytes
+  std::int64_t shown_column = 0;    // the same as messages count it, in the report's unit
   std::int64_t column = 0;          // the first output column it takes
   std::int64_t width = 0;           // how many output columns it takes
   Treatment treatment = Treatment::copied;
@@ -57,6 +58,7 @@ struct HazardEvent {
   // same treatment and region, that drew the same class, and itself.
   std::int64_t run_length = 1;
   std::int64_t run_input_column = 0;   // where the run begins in the input line
+  std::int64_t run_shown_column = 0;   // the same as messages count it
   std::int64_t run_output_column = 0;  // and in the output
   std::string_view text;            // at the start: the first block
 };

@@ -188,7 +188,12 @@ void HazardWatcher::finish() {
 
 void HazardWatcher::dispatch(HazardEvent& event) {
   event.line_length = line_length_;
+  // Every moment but the start stands at the latest character taken; the
+  // start at the file's first.
+  const InputColumn place = event.moment == Moment::start ? InputColumn{1, 1, 1} : line_.columns.latest();
+  event.shown_column = place.in(unit_);
   event.run_input_column = event.input_column;
+  event.run_shown_column = event.shown_column;
   event.run_output_column = event.column;
   for (const HazardDetector& detector : hazard_detectors(event.moment)) {
     const auto index = static_cast<std::size_t>(detector.hazard);
@@ -197,6 +202,7 @@ void HazardWatcher::dispatch(HazardEvent& event) {
       HazardEvent joined = event;
       joined.run_length = held_.run_length + 1;
       joined.run_input_column = held_.finding.column;
+      joined.run_shown_column = unit_ == ColumnUnit::display ? held_.finding.display_column : held_.finding.column;
       joined.run_output_column = held_.run_output_column;
       if (std::optional<Draft> draft = detector.detect(joined)) {
         held_.finding.message = std::move(draft->message);
@@ -210,9 +216,6 @@ void HazardWatcher::dispatch(HazardEvent& event) {
     std::optional<Draft> draft = detector.detect(event);
     if (!draft) continue;
     flush();
-    // Every moment but the start stands at the latest character taken;
-    // the start at the file's first.
-    const InputColumn place = event.moment == Moment::start ? InputColumn{1, 1, 1} : line_.columns.latest();
     held_ = HeldFinding{Finding{line_number_, event.input_column, detector.hazard, std::move(draft->message),
                                 draft->first_output_column, draft->last_output_column, place.character,
                                 place.display},

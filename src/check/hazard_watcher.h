@@ -20,9 +20,11 @@
 namespace tab2fixed {
 
 // The line length of the build: statement text past it is not read, and a
-// shorter line is padded with blanks up to it. 0 stands for no limit.
+// shorter line is padded with blanks up to it. 0 stands for no limit. The
+// messages count the input's columns in `unit`, as the report does.
 struct CheckSettings {
   std::int64_t line_length = layout::DEFAULT_LINE_LENGTH;
+  ColumnUnit unit = ColumnUnit::display;
 };
 
 class HazardWatcher {
@@ -31,7 +33,7 @@ class HazardWatcher {
   // the latest when its line ends, since TABs that follow each other are
   // one finding.
   HazardWatcher(const CheckSettings& settings, std::function<void(const Finding&)> report)
-      : line_length_(settings.line_length), report_(std::move(report)) {}
+      : line_length_(settings.line_length), unit_(settings.unit), report_(std::move(report)) {}
 
   // Reads the first block of the text, before it is converted; returns
   // false when it is no tab-form text at all, which is then reported and
@@ -111,6 +113,7 @@ class HazardWatcher {
   void flush();
 
   const std::int64_t line_length_;
+  const ColumnUnit unit_;
   std::function<void(const Finding&)> report_;
   std::int64_t findings_ = 0;
   FortranContext context_;

@@ -8,6 +8,10 @@
 
 namespace tab2fixed {
 
+// The columns a report counts: on the screen, as editors and compilers
+// count them by default, or in bytes.
+enum class ColumnUnit { display, byte };
+
 // The place of a character in its line, each count from 1, CRs not counted.
 struct InputColumn {
   std::int64_t byte = 0;
@@ -17,6 +21,9 @@ struct InputColumn {
   // As editors and compilers show the line: a TAB runs to the next stop
   // of every 8 columns, any other character takes one column.
   std::int64_t display = 0;
+
+  // The count in `unit`.
+  std::int64_t in(ColumnUnit unit) const { return unit == ColumnUnit::display ? display : byte; }
 
   bool operator==(const InputColumn&) const = default;
 };

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace tab2fixed {
 
@@ -59,6 +60,26 @@ int close_file(int fd);
 
 // True when `path` names a folder (a symbolic link to one included).
 bool is_folder(const char* path);
+
+// Makes what is written to `fd` end its lines as the platform's text does:
+// each LF written as CR LF on Windows, as it stands elsewhere; for reports
+// and messages, never for converted text. Returns 0, or -1 when that fails.
+int use_text_line_ends(int fd);
+
+// True when `fd` is a terminal (a console on Windows).
+bool is_terminal(int fd);
+
+// Makes the terminal on `fd` show the colour escapes of the report, where
+// it must be asked to (a Windows console); returns false when it cannot.
+bool enable_terminal_colours(int fd);
+
+// The folder the program runs in, in UTF-8, or an empty string when it
+// cannot be learnt.
+std::string current_folder();
+
+// True when "\" separates folders in paths, and "Z:\" begins a path on
+// drive Z, as on Windows.
+bool paths_have_drives();
 
 // The system's text for `error`, an errno value.
 const char* error_text(int error);

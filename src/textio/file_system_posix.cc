@@ -103,4 +103,22 @@ bool is_folder(const char* path) {
 
 const char* error_text(int error) { return std::strerror(error); }
 
+int use_text_line_ends(int) { return 0; }
+
+bool is_terminal(int fd) { return isatty(fd) == 1; }
+
+bool enable_terminal_colours(int fd) { return is_terminal(fd); }
+
+std::string current_folder() {
+  std::string folder(256, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE || folder.size() > (1u << 20)) return std::string();
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  return folder;
+}
+
+bool paths_have_drives() { return false; }
+
 }  // namespace tab2fixed

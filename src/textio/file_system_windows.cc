@@ -157,4 +157,30 @@ int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int, const char
   return run(argc, pointers.data());
 }
 
+int use_text_line_ends(int fd) { return _setmode(fd, _O_TEXT) < 0 ? -1 : 0; }
+
+bool is_terminal(int fd) {
+  // _isatty() is true of NUL as well; a console is what has a console mode.
+  DWORD mode = 0;
+  return GetConsoleMode(handle_of(fd), &mode) != 0;
+}
+
+bool enable_terminal_colours(int fd) {
+  const HANDLE handle = handle_of(fd);
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode) == 0) return false;
+  constexpr DWORD ESCAPES = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING, Windows 10 on
+  return (mode & ESCAPES) != 0 || SetConsoleMode(handle, mode | ESCAPES) != 0;
+}
+
+std::string current_folder() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return std::string();
+  std::wstring folder(length, L'\0');
+  if (GetCurrentDirectoryW(length, folder.data()) == 0) return std::string();
+  return narrow(folder.c_str());
+}
+
+bool paths_have_drives() { return true; }
+
 }  // namespace tab2fixed

@@ -10,11 +10,24 @@ case_name=$3
 
 cd "$work" || exit 1
 
+# On Windows the report and the messages end their lines in CR LF: each
+# line of out and err is checked for it, and the CRs are then taken out, so
+# that the cases compare the same lines on every platform.
+text_line_ends() {
+  [ "${TAB2FIXED_TARGET:-}" = windows ] || return 0
+  local file
+  for file in out err; do
+    if grep -q $'[^\r]$\|^$' "$file"; then fail "$file has lines without CR LF on Windows: $(od -c "$file" | head -5)"; fi
+    tr -d '\r' <"$file" >"$file.lf" && mv "$file.lf" "$file"
+  done
+}
+
 # Runs the program; leaves its status in $status, its output in out and its
 # standard error in err.
 run() {
   "$prog" "$@" >out 2>err
   status=$?
+  text_line_ends
 }
 
 expect_status() {
@@ -34,8 +47,8 @@ class_names() { "$prog" --list-classes | awk '{ print $1 }'; }
 make_clean() { printf '10\tX = 1\r\n\t1\tY = 2\r\n' >"$1"; }
 make_hazard() { printf '\tS = 1\r\n\tS = '\''A\tB'\''\r\n' >"$1"; }
 hazard_line() {
-  echo "$1:2:8: warning: a TAB inside a character constant becomes 4 SPACEs in output columns 13-16 [tab-in-text]"
-  echo "$1:2:8: note: write the TAB as CHAR(9), joined with //, before converting, or accept the SPACEs"
+  echo "$1:2:15: warning: a TAB inside a character constant becomes 4 SPACEs in output columns 13-16 [tab-in-text]"
+  echo "$1:2:15: note: write the TAB as CHAR(9), joined with //, before converting, or accept the SPACEs"
 }
 
 case_clean_file_is_quiet() {
@@ -57,6 +70,7 @@ case_standard_input() {
   make_hazard bad.f
   "$prog" - <bad.f >out 2>err
   status=$?
+  text_line_ends
   expect_status 1
   expect_file out "$(hazard_line -)"
 }
@@ -147,7 +161,7 @@ case_line_length_of_the_build() {
   printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n' >long.f
   run --no-notes long.f
   expect_status 1
-  expect_file out "long.f:1:64: warning: statement text reaches output column 73, past the line length of 72; in tab form it stands in column 69 [past-line-length]"
+  expect_file out "long.f:1:73: warning: statement text reaches output column 73, past the line length of 72; in tab form it stands in column 69 [past-line-length]"
   for option in --line-length=132 -ffixed-line-length-132 --line-length=none -ffixed-line-length-none; do
     run "$option" long.f
     expect_status 0
@@ -281,8 +295,11 @@ case_tabs_in_a_row_are_one_finding() {
   run show.f
   expect_status 1
   expect_file out \
-    "show.f:1:12: warning: the 4 TABs in columns 12-15 inside a character constant become 31 SPACEs in output columns 26-56 [tab-in-text]" \
-    "show.f:1:12: note: write the TAB as CHAR(9), joined with //, before converting, or accept the SPACEs"
+    "show.f:1:26: warning: the 4 TABs in columns 26-49 inside a character constant become 31 SPACEs in output columns 26-56 [tab-in-text]" \
+    "show.f:1:26: note: write the TAB as CHAR(9), joined with //, before converting, or accept the SPACEs"
+  run --no-notes --column-unit=byte show.f
+  expect_file out \
+    "show.f:1:12: warning: the 4 TABs in columns 12-15 inside a character constant become 31 SPACEs in output columns 26-56 [tab-in-text]"
 }
 
 case_no_notes() {
@@ -303,7 +320,8 @@ import json, sys
 findings = json.load(open(sys.argv[1]))
 assert len(findings) == 1, findings
 f = findings[0]
-assert (f["file"], f["line"], f["column"], f["class"]) == ("bad.f", 2, 8, "tab-in-text"), f
+assert (f["file"], f["file_bytes"], f["line"], f["class"]) == ("bad.f", "bad.f", 2, "tab-in-text"), f
+assert (f["column"], f["byte_column"]) == (15, 8), f
 assert f["message"].startswith("a TAB inside a character constant") and f["note"].startswith("write the TAB"), f
 assert f["output_columns"] == {"first": 13, "last": 16}, f
 PY
@@ -324,9 +342,12 @@ assert rules == names, rules
 assert result["ruleId"] == "tab-in-text" and result["level"] == "warning", result
 assert rules[result["ruleIndex"]] == "tab-in-text"
 location = result["locations"][0]["physicalLocation"]
-assert location["artifactLocation"]["uri"] == "bad.f", location
+assert location["artifactLocation"] == {"uri": "bad.f", "uriBaseId": "%SRCROOT%"}, location
 assert location["region"] == {"startLine": 2, "startColumn": 8}, location
-assert result["message"]["text"].startswith("a TAB inside")
+assert run["columnKind"] == "unicodeCodePoints", run
+root = run["originalUriBaseIds"]["%SRCROOT%"]["uri"]
+assert root.startswith("file:///") and root.endswith("/"), root
+assert result["message"]["text"].startswith("A TAB inside") and result["message"]["text"].endswith(".")
 PY
   run --format=json clean.f
   expect_status 0
@@ -345,6 +366,120 @@ case_escaped_names_in_json_and_sarif() {
   run --format=sarif 'a "q" b.f'
   python3 -c 'import json, sys; r = json.load(open(sys.argv[1]))["runs"][0]["results"][0]; assert r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"] == "a%20%22q%22%20b.f", r' out ||
     fail "the SARIF URI is wrong: $(cat out)"
+}
+
+# The columns as editors count them by default (a TAB up to the next
+# multiple of 8, plus 1), or in bytes.
+case_column_units() {
+  printf '10\tA\tB = 1\r\n' >mark.f
+  run --no-notes mark.f
+  expect_status 1
+  grep -q '^mark.f:1:9: warning: .A. followed by a TAB' out || fail "no display column 9: $(cat out)"
+  run --no-notes --column-unit=byte mark.f
+  grep -q '^mark.f:1:4: warning: ' out || fail "no byte column 4: $(cat out)"
+  run --column-unit=byte --format=json mark.f
+  python3 -c 'import json, sys; f = json.load(open(sys.argv[1]))[0]; assert (f["column"], f["byte_column"]) == (4, 4), f' out ||
+    fail "JSON columns in bytes: $(cat out)"
+  run --column-unit=screen mark.f
+  expect_status 2
+  grep -q "column unit must be display or byte" err || fail "a bad unit was not named: $(cat err)"
+}
+
+# A name that is no UTF-8 (Latin-1 here) shows U+FFFD in "file", and its
+# bytes come back whole from "file_bytes".
+case_latin1_name_round_trip_in_json() {
+  posix_only "any byte in a file name"
+  mkdir tree
+  make_hazard "$(printf 'tree/caf\351.for')"
+  run --format=json tree
+  expect_status 1
+  python3 - out <<'PY' || fail "the name did not come back: $(cat out)"
+import json, os, sys, urllib.parse
+(f,) = json.load(open(sys.argv[1]))
+assert f["file"] == "tree/caf\ufffd.for", f
+name = urllib.parse.unquote_to_bytes(f["file_bytes"])
+assert name == b"tree/caf\xe9.for", name
+assert os.path.isfile(name)
+PY
+}
+
+# run_on_terminal ENV... -- ARGS...: runs the program with standard output
+# on a pseudo-terminal, as a reader at a terminal sees it (line ends as
+# the terminal has them, CR LF, turned back into LF); output in out.
+# STDIN=FILE among the settings gives the program FILE as standard input.
+run_on_terminal() {
+  python3 - "$prog" "$@" >out <<'PY'
+import os, pty, subprocess, sys
+prog, args = sys.argv[1], sys.argv[2:]
+split = args.index("--")
+env = dict(os.environ)
+env.pop("NO_COLOR", None)
+env["TERM"] = "xterm"
+for setting in args[:split]:
+    key, value = setting.split("=", 1)
+    env[key] = value
+stdin = open(env.pop("STDIN"), "rb") if "STDIN" in env else subprocess.DEVNULL
+leader, follower = pty.openpty()
+child = subprocess.Popen([prog] + args[split + 1:], stdin=stdin, stdout=follower, stderr=subprocess.DEVNULL, env=env)
+os.close(follower)
+shown = b""
+while True:
+    try:
+        chunk = os.read(leader, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    shown += chunk
+child.wait()
+sys.stdout.buffer.write(shown.replace(b"\r\n", b"\n"))
+sys.exit(child.returncode)
+PY
+  status=$?
+}
+
+# On a terminal: GCC's colours, unless NO_COLOR or --color=never; the line
+# and a caret under the column either way; in a pipe neither, unless
+# --color=always asks for colour. JSON and SARIF are never coloured.
+case_colour_and_caret_on_a_terminal() {
+  posix_only "pseudo-terminals"
+  make_hazard bad.f
+  esc=$(printf '\033')
+  run_on_terminal -- --no-notes bad.f
+  expect_status 1
+  expect_file out "${esc}[01m${esc}[Kbad.f:2:15:${esc}[m${esc}[K ${esc}[01;35m${esc}[Kwarning:${esc}[m${esc}[K a TAB inside a character constant becomes 4 SPACEs in output columns 13-16 [${esc}[01;35m${esc}[Ktab-in-text${esc}[m${esc}[K]" \
+    "    2 |         S = 'A  B'" \
+    "      |               ${esc}[01;32m${esc}[K^${esc}[m${esc}[K"
+  for setting in "NO_COLOR=1 --" "-- --color=never"; do
+    # shellcheck disable=SC2086
+    run_on_terminal $setting --no-notes bad.f
+    expect_file out "$(hazard_line bad.f | head -1)" "    2 |         S = 'A  B'" "      |               ^"
+  done
+  run_on_terminal NO_COLOR= -- --no-notes bad.f
+  grep -q "$esc" out || fail "an empty NO_COLOR turned colour off"
+  run_on_terminal -- --format=json bad.f
+  ! grep -q "$esc" out || fail "JSON on a terminal is coloured"
+  run --color=always --no-notes bad.f
+  expect_status 1
+  expect_file out "${esc}[01m${esc}[Kbad.f:2:15:${esc}[m${esc}[K ${esc}[01;35m${esc}[Kwarning:${esc}[m${esc}[K a TAB inside a character constant becomes 4 SPACEs in output columns 13-16 [${esc}[01;35m${esc}[Ktab-in-text${esc}[m${esc}[K]"
+  run --color=always --format=sarif bad.f
+  ! grep -q "$esc" out || fail "SARIF is coloured"
+  run --color=sometimes bad.f
+  expect_status 2
+}
+
+# Standard input, and a descriptor named as /dev/fd/N, are not read again
+# for their lines: a second read would take bytes from the check or move
+# its place in the file. Every finding is still reported.
+case_no_source_line_from_what_cannot_be_read_again() {
+  posix_only "pseudo-terminals"
+  printf '\tS = '\''A\tB'\''\r\n\tS = '\''A\tB'\''\r\n' >two.f
+  for name in - /dev/fd/0; do
+    run_on_terminal STDIN=two.f -- --no-notes --color=never "$name"
+    expect_status 1
+    expect_file out "$name:1:15: warning: a TAB inside a character constant becomes 4 SPACEs in output columns 13-16 [tab-in-text]" \
+      "$name:2:15: warning: a TAB inside a character constant becomes 4 SPACEs in output columns 13-16 [tab-in-text]"
+  done
 }
 
 case_byte_order_mark_is_not_tab_form() {

@@ -19,12 +19,13 @@ using testing::write_file;
 
 // The findings of a build with `line_length` for the lines `text` ("⇥" a
 // TAB, "·" a SPACE), stored as a DOS file.
-std::vector<Finding> found(std::string_view text, std::int64_t line_length = 72) {
+std::vector<Finding> found(std::string_view text, std::int64_t line_length = 72,
+                           ColumnUnit unit = ColumnUnit::display) {
   TempDir dir;
   write_file(dir.path("in"), dos(visible(text)));
   TextInput in = open_input(dir.path("in").c_str());
   std::vector<Finding> all;
-  const std::int64_t count = check_text(in, CheckSettings{line_length}, [&all](const Finding& f) { all.push_back(f); });
+  const std::int64_t count = check_text(in, CheckSettings{line_length, unit}, [&all](const Finding& f) { all.push_back(f); });
   EXPECT_EQ(count, static_cast<std::int64_t>(all.size()));
   return all;
 }
@@ -225,10 +226,14 @@ TEST(HazardWatcher, TabsInARowAreOneFinding) {
   });
   const std::vector<Finding> run = found("⇥⇥S·=·'SHOW⇥⇥⇥⇥'\n");
   ASSERT_EQ(1u, run.size());
-  EXPECT_EQ("the 4 TABs in columns 12-15 inside a character constant become 31 SPACEs in output columns 26-56",
+  // The TABs' columns as the report counts them: where each TAB starts on
+  // the screen, or in bytes.
+  EXPECT_EQ("the 4 TABs in columns 26-49 inside a character constant become 31 SPACEs in output columns 26-56",
             run[0].message);
   EXPECT_EQ(26, run[0].first_output_column);
   EXPECT_EQ(56, run[0].last_output_column);
+  EXPECT_EQ("the 4 TABs in columns 12-15 inside a character constant become 31 SPACEs in output columns 26-56",
+            found("⇥⇥S·=·'SHOW⇥⇥⇥⇥'\n", 72, ColumnUnit::byte)[0].message);
 }
 
 // After a type keyword the digits after "*" are a length; elsewhere an
