@@ -13,5 +13,13 @@ for page in "$@"; do
     echo "$warnings" >&2
     exit 1
   fi
+  # An escape split from its letter by a macro's argument break (".B \\e n")
+  # renders as a backslash and a SPACE, which no page means.
+  split=$(groff -man -Tascii -P -c -P -b -P -u "$page" 2>/dev/null | grep -nE '\\ [[:alnum:]]([^[:alnum:]]|$)')
+  if [ -n "$split" ]; then
+    echo "FAIL: $page renders an escape split from its letter:" >&2
+    echo "$split" >&2
+    exit 1
+  fi
   echo "$page renders cleanly"
 done
