@@ -16,25 +16,34 @@ install(CODE "
 
 if(WIN32)
   # Windows has no man: the pages go as plain text, rendered by groff where
-  # it is found, beside the README, the license and the changelog.
+  # it is found, beside the README, the license and the changelog, all with
+  # CR LF line ends, as Windows editors expect.
   find_program(TAB2FIXED_GROFF groff)
+  set(dos_text ${PROJECT_SOURCE_DIR}/cmake/DosText.cmake)
   foreach(page tab2fixed tab2fixed-check)
     if(TAB2FIXED_GROFF)
-      add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.txt
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+      add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/${page}.txt
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
         COMMAND ${TAB2FIXED_GROFF} -man -Tascii -P -c -P -b -P -u ${PROJECT_SOURCE_DIR}/man/${page}.1
-                > ${PROJECT_BINARY_DIR}/man/${page}.txt
-        DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}.1)
-      list(APPEND rendered ${PROJECT_BINARY_DIR}/man/${page}.txt)
-      install(FILES ${PROJECT_BINARY_DIR}/man/${page}.txt DESTINATION doc)
+                > ${PROJECT_BINARY_DIR}/doc/${page}.unix.txt
+        COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_BINARY_DIR}/doc/${page}.unix.txt
+                -DOUTPUT=${PROJECT_BINARY_DIR}/doc/${page}.txt -P ${dos_text}
+        DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}.1 ${dos_text})
+      list(APPEND documents ${PROJECT_BINARY_DIR}/doc/${page}.txt)
     else()
-      install(FILES man/${page}.1 DESTINATION doc)
+      set(text_sources ${text_sources} man/${page}.1)
     endif()
   endforeach()
-  if(rendered)
-    add_custom_target(rendered_docs ALL DEPENDS ${rendered})
-  endif()
-  install(FILES README.md LICENSE CHANGELOG.md DESTINATION doc)
+  foreach(text README.md LICENSE CHANGELOG.md ${text_sources})
+    get_filename_component(name ${text} NAME)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/${name}
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/${text} -DOUTPUT=${PROJECT_BINARY_DIR}/doc/${name}
+              -P ${dos_text}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${text} ${dos_text})
+    list(APPEND documents ${PROJECT_BINARY_DIR}/doc/${name})
+  endforeach()
+  add_custom_target(windows_docs ALL DEPENDS ${documents})
+  install(FILES ${documents} DESTINATION doc)
 else()
   # Manual pages and the changelog are compressed as Debian ships them:
   # gzip -9n, without a name or time stamp, so the bytes are reproducible.
@@ -68,7 +77,10 @@ else()
     install(FILES CHANGELOG.md DESTINATION ${doc_folder})
   endif()
   install(FILES packaging/copyright DESTINATION ${doc_folder})
-  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tab2fixed)
+  # The lintian overrides go into the Debian package alone (cpack adds them
+  # to what it stages), never into a prefix.
+  set(CPACK_TAB2FIXED_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianOverrides.cmake)
 endif()
 
 # find_package(tab2fixed) in other projects: the programs as imported

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` makes a Debian package that holds both programs, their
-# manual pages, the copyright and changelog under /usr, with the package's
-# name and version; where lintian is installed it finds no error and no
-# warning in it, pedantic tags included.
+# manual pages, the copyright, changelog and lintian overrides under /usr,
+# with the package's name and version; where lintian is installed it finds
+# no error and no warning in it, pedantic tags included.
 # Usage: deb_package_test.sh BUILD_DIR VERSION
 set -u
 . "$(dirname "$0")/../support/test_lib.sh"
@@ -19,7 +19,8 @@ package=$(ls tab2fixed_*.deb 2>/dev/null | head -n 1)
 files=$(dpkg-deb -c "$package" | awk '{print $6}')
 for wanted in ./usr/bin/tab2fixed ./usr/bin/tab2fixed-check \
     ./usr/share/man/man1/tab2fixed.1.gz ./usr/share/man/man1/tab2fixed-check.1.gz \
-    ./usr/share/doc/tab2fixed/copyright ./usr/share/doc/tab2fixed/changelog.gz; do
+    ./usr/share/doc/tab2fixed/copyright ./usr/share/doc/tab2fixed/changelog.gz \
+    ./usr/share/lintian/overrides/tab2fixed; do
   grep -qx "$wanted" <<<"$files" || fail "$package lacks $wanted; it holds: $files"
 done
 [ "$(dpkg-deb -f "$package" Package)" = tab2fixed ] || fail "the package is not named tab2fixed"

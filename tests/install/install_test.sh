@@ -16,6 +16,8 @@ for program in tab2fixed tab2fixed-check; do
     fail "bin/$program keeps a .comment or .note section after --strip"
   fi
 done
+# What speaks of the Debian package alone stays out of a prefix.
+[ ! -e "$work/prefix/share/lintian" ] || fail "an install into a prefix writes share/lintian, which belongs in the package"
 "$work/prefix/bin/tab2fixed-check" "$source_dir/examples/primes.f" || fail "the installed tab2fixed-check failed"
 "$work/prefix/bin/tab2fixed" "$source_dir/examples/primes.f" "$work/primes.f" || fail "the installed program failed"
 cmp "$work/primes.f" "$source_dir/tests/e2e/expected/primes.f" || fail "the installed program converts otherwise"
