@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The SARIF log of a small tree with every class, validated by Microsoft's
+# SARIF multitool with its own rules and GitHub code scanning's: it must
+# find no error. Paths relative to the tree, one absolute, one with a
+# SPACE; the validator's output is printed.
+# Usage: sarif_validate.sh PROGRAM SOURCE_DIR MULTITOOL
+set -u
+. "$(dirname "$0")/../support/test_lib.sh"
+prog=$1
+source_dir=$2
+multitool=$3
+cd "$work" || exit 1
+
+mkdir -p src/sub "my src"
+cp "$source_dir/tests/check/every_class.for" src/
+printf '\tX = 1\r\n\0\0\0\0' >src/sub/binary.f
+printf '\tS = '\''A\tB'\''\r\n' >"my src/tab.f"
+"$prog" --format=sarif src "$work/my src/tab.f" >report.sarif
+status=$?
+[ "$status" -eq 1 ] || fail "the check ended with status $status, expected 1"
+python3 - report.sarif <<'PY' || fail "the log lacks a class"
+import json, sys
+run = json.load(open(sys.argv[1]))["runs"][0]
+found = {result["ruleId"] for result in run["results"]}
+rules = {rule["id"] for rule in run["tool"]["driver"]["rules"]}
+assert found == rules, sorted(rules - found)
+PY
+
+"$multitool" validate report.sarif -o validation.sarif --rule-kind "Sarif;Gh" >validation.txt 2>&1
+status=$?
+cat validation.txt
+[ "$status" -eq 0 ] || fail "the validator ended with status $status"
+python3 - validation.sarif <<'PY' || fail "the validator found errors"
+import json, sys
+run = json.load(open(sys.argv[1]))["runs"][0]
+errors = [r for r in run.get("results", []) if r.get("level", "warning") == "error"]
+troubles = [n for i in run.get("invocations", []) for n in i.get("toolConfigurationNotifications", []) + i.get("toolExecutionNotifications", [])
+            if n.get("level", "warning") == "error"]
+for problem in errors + troubles:
+    print("error", problem.get("ruleId", problem.get("descriptor", {}).get("id")), problem["message"])
+print("%d results in the log, %d errors" % (len(json.load(open("report.sarif"))["runs"][0]["results"]), len(errors) + len(troubles)))
+sys.exit(1 if errors or troubles else 0)
+PY
