@@ -17,6 +17,7 @@ text_line_ends() {
   [ "${TAB2FIXED_TARGET:-}" = windows ] || return 0
   local file
   for file in out err; do
+    [ -f "$file" ] || continue
     if grep -q $'[^\r]$\|^$' "$file"; then fail "$file has lines without CR LF on Windows: $(od -c "$file" | head -5)"; fi
     tr -d '\r' <"$file" >"$file.lf" && mv "$file.lf" "$file"
   done
@@ -242,6 +243,7 @@ case_full_standard_output() {
     # shellcheck disable=SC2086 # the words are meant to split
     "$prog" $words >/dev/full 2>err
     status=$?
+    text_line_ends
     expect_status 2
     grep -qx "tab2fixed-check: cannot write standard output: $reason" err && [ "$(wc -l <err)" -eq 1 ] ||
       fail "standard error was '$(cat err)'"
