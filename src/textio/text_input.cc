@@ -43,6 +43,38 @@ TextInput::Refilled TextInput::get_past_cr(const char8_t* next) {
   }
 }
 
+TextInput::Refilled TextInput::read_ahead(const char8_t* next) {
+  if (ended_) return {0, next, end_};
+  if (halt_on_ != nullptr && *halt_on_ != 0) {
+    ended_ = true;
+    return {0, next, end_};
+  }
+  const std::size_t kept = static_cast<std::size_t>(end_ - next);
+  if (static_cast<std::size_t>(buffer_ + TEXT_BUFFER_SIZE - end_) < capacity_ && next > buffer_) {
+    // The byte before next is kept too: a cursor compares it with the
+    // character it returned last.
+    storage_[0] = next[-1];
+    std::memmove(buffer_, next, kept);
+    next = buffer_;
+    end_ = buffer_ + kept;
+  }
+  char8_t* const added = buffer_ + (end_ - buffer_);
+  const std::size_t room = static_cast<std::size_t>(buffer_ + TEXT_BUFFER_SIZE - end_);
+  if (room == 0) return {0, next, end_};
+  const std::ptrdiff_t got = read_file(fd_, added, room < capacity_ ? room : capacity_);
+  if (got <= 0) {
+    if (got < 0) error_ = errno;
+    ended_ = true;
+    return {0, next, end_};
+  }
+  end_ += got;
+  if (const void* sub = std::memchr(added, SUB, static_cast<std::size_t>(got))) {
+    end_ = static_cast<const char8_t*>(sub);
+    ended_ = true;
+  }
+  return {end_ > added ? 1 : 0, next, end_};
+}
+
 int TextInput::close() {
   if (fd_ < 0) return -1;
   int result = close_file(fd_);

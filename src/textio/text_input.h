@@ -86,6 +86,11 @@ class TextInput {
   // never has its address taken and stays in registers.
   Refilled get_past_cr(const char8_t* next);
 
+  // Adds one read's bytes after end_, keeping [next, end_) buffered; see
+  // InputCursor::read_ahead(). Refilled::c is 1 when bytes were added, 0
+  // when none were.
+  Refilled read_ahead(const char8_t* next);
+
   int fd_;
   int error_;
   bool ended_;
@@ -141,6 +146,22 @@ class InputCursor {
   // As TextInput::next() and end().
   const char8_t* next() const { return next_; }
   const char8_t* end() const { return end_; }
+
+  // Buffers more of the text without taking any of it: [next(), end())
+  // stays buffered, moved to the start of the buffer when the room after
+  // it is short of one read, and one read of at most the stream's
+  // capacity is added after it (cut at a SUB, as ever). Returns false, and
+  // adds nothing, once the text has ended, or when the buffer is full:
+  // there is room for a read while next() to end() spans less than
+  // TEXT_BUFFER_SIZE bytes.
+  // next() and end() may move: a position inside the buffer is kept
+  // across the call as its distance from next().
+  bool read_ahead() {
+    const TextInput::Refilled refilled = in_.read_ahead(next_);
+    next_ = refilled.next;
+    end_ = refilled.end;
+    return refilled.c != 0;
+  }
 
   // Takes the buffered characters before `stop`, which lies in [next(),
   // end()], and returns them as a run. When the byte right before next()

@@ -141,6 +141,35 @@ TEST(TextInput, RunsAndGetsMeetAtEveryBufferEdge) {
   }
 }
 
+// Reading ahead keeps what is buffered, adds at most one read of the
+// capacity, moves the text to the start of the buffer when its end comes
+// near, and stops at the SUB; get() then goes on where it was.
+TEST(TextInput, ReadAheadKeepsTheBufferedTextAndReadsOn) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < TEXT_BUFFER_SIZE + TEXT_BUFFER_SIZE / 4; ++i) text += static_cast<char>('a' + i % 23);
+  const std::string bytes = text + "\x1A" + "after the end";
+  for (std::size_t capacity : CAPACITIES) {
+    SCOPED_TRACE(capacity);
+    TempDir dir;
+    write_file(dir.path("in"), bytes);
+    TextInput stream = open_input(dir.path("in").c_str(), capacity);
+    InputCursor in(stream);
+    std::string got;
+    for (int c = 0; c != END_OF_INPUT;) {
+      while (in.end() - in.next() < 1000) {
+        const std::ptrdiff_t before = in.end() - in.next();
+        if (!in.read_ahead()) break;
+        ASSERT_LE(in.end() - in.next() - before, static_cast<std::ptrdiff_t>(capacity));
+      }
+      const std::string buffered(reinterpret_cast<const char*>(in.next()), static_cast<std::size_t>(in.end() - in.next()));
+      ASSERT_EQ(text.substr(got.size(), buffered.size()), buffered) << "at " << got.size();
+      for (int i = 0; i < 990 && (c = in.get()) != END_OF_INPUT; ++i) got += static_cast<char>(c);
+    }
+    EXPECT_EQ(text, got);
+    EXPECT_FALSE(in.read_ahead());
+  }
+}
+
 TEST(TextInput, OpenFailuresCarryTheReason) {
   TempDir dir;
   TextInput missing = open_input(dir.path("missing").c_str());
