@@ -13,7 +13,8 @@ std::int64_t check_text(TextInput& in, const CheckSettings& settings, std::funct
   in.unget(in.get());
   const std::string_view first(reinterpret_cast<const char*>(in.next()), static_cast<std::size_t>(in.end() - in.next()));
   if (watcher.begin(first)) {
-    convert_tab_form(in, watcher);
+    // The conversion that the build at this line length reads.
+    convert_tab_form(in, watcher, ConversionOptions{settings.line_length});
     watcher.finish();
   }
   return watcher.findings();

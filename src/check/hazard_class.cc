@@ -7,11 +7,14 @@ namespace {
 
 constexpr HazardClass CLASSES[] = {
     {Hazard::past_line_length, "past-line-length",
-     "expanded TABs push statement text past the line length, where fixed-form compilers stop reading",
-     "compile with a longer line length (gfortran -ffixed-line-length-132, then check with "
-     "--line-length=132), or continue the statement on another line before converting",
-     "⇥N·=·1⇥+·LENGTH·+·WIDTH·+·HEIGHT·+·DEPTH·+·MARGIN·+·OFFSET·+·12345\n",
-     "⇥N·=·1·+·LENGTH·+·WIDTH·+·HEIGHT·+·DEPTH·+·MARGIN·+·OFFSET·+·12345\n"},
+     "expanded TABs push statement text past the line length, where fixed-form compilers stop reading, "
+     "on a line the conversion cannot fit: text after a '!' inside a constant, which the conversion "
+     "takes for a comment, or a line that tab form already runs past the line length",
+     "write the '!' as CHAR(33), joined with //, so that the whole statement is fitted, or continue "
+     "the statement on another line before converting; or build, convert and check at a longer line "
+     "length (gfortran -ffixed-line-length-132, --line-length=132)",
+     "⇥CALL·SHOW('!',⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n",
+     "⇥CALL·SHOW(CHAR(33),⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n"},
     {Hazard::padded_constant, "padded-constant",
      "a line ends inside a character constant continued on the next line, and the conversion moves "
      "that end, so the blanks a fixed-form reader pads it with change",

@@ -89,7 +89,8 @@ std::optional<Draft> past_line_length(const HazardEvent& e) {
   const std::int64_t shown = std::max(e.column, e.line_length + 1);
   return Draft{"statement text reaches output column " + std::to_string(shown) + ", past the line length of " +
                    std::to_string(e.line_length) + "; in tab form it stands in column " +
-                   std::to_string(e.source_column),
+                   std::to_string(e.source_column) +
+                   (e.fitted_line ? ": the line was fitted to the line length only up to its first '!'" : ""),
                shown, shown};
 }
 

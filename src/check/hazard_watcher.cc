@@ -101,8 +101,11 @@ void HazardWatcher::take(int c, std::int64_t column, std::int64_t width, Treatme
   ++line_.input_column;
   if (treatment != Treatment::marked) line_.columns.take(c);
   // The label's TAB takes no column of its own in tab form: the mark that
-  // always follows it places the statement.
-  if (treatment != Treatment::dropped || line_.after_mark) ++line_.source_column;
+  // always follows it places the statement. Right of column 6, after a
+  // long label, it takes one like any TAB.
+  if (treatment != Treatment::dropped || line_.after_mark || line_.source_column >= CONTINUATION_COLUMN) {
+    ++line_.source_column;
+  }
   if (stopped_) return;
   if (c == NUL) {
     // What is held is still left out when the NUL stands in the first block.
@@ -143,6 +146,7 @@ void HazardWatcher::take_statement_character(int c, std::int64_t column, std::in
   event.region = region;
   event.after_mark = line_.after_mark;
   event.source_column = line_.source_column;
+  event.fitted_line = line_.fitted;
   dispatch(event);
 }
 

@@ -51,6 +51,7 @@ class HazardWatcher {
   void fill(std::int64_t column, std::int64_t width);
   void mark(int c, int written, std::int64_t column);
   void drop(int c, std::int64_t column) { take(c, column, 0, Treatment::dropped); }
+  void fit_line() { line_.fitted = true; }
   void expand_tab(std::int64_t column, std::int64_t width) { take(TAB_CHARACTER, column, width, Treatment::expanded); }
   void align_bang(int c, std::int64_t column, std::int64_t width) { take(c, column, width, Treatment::aligned); }
   void end_line();
@@ -80,6 +81,7 @@ class HazardWatcher {
     LineKind kind = LineKind::initial;
     bool after_mark = false;        // the latest character was the continuation mark
     bool directive = false;         // a preprocessor line, never Fortran
+    bool fitted = false;            // the converter fitted its statement text
     std::array<bool, HAZARD_COUNT> drawn{};  // the classes found in the line
   };
 

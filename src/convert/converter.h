@@ -9,6 +9,18 @@
 // decided by its rule. A CR is no character of the text: the run stops at
 // it and get() passes over it.
 //
+// The fit rule keeps a statement within the build's line length where tab
+// form kept it there. Tab form counts columns as its compilers do: the
+// label's TAB (one in columns 1-6) leads to column 7, or to 6 when a digit
+// follows it, and any other TAB takes one column. A statement line whose
+// statement text (up to its first "!") ends within the line length so
+// counted, and past it with its TABs expanded, is fitted: each TAB of that
+// text after the head is written as a SPACE, and the "!" rules take it for
+// one. Up to the first such TAB both ways write the same, so the line is
+// decided there, by looking ahead in the input's buffer (see
+// statement_needs_fitting()); a line without such a TAB is never looked
+// at twice.
+//
 // Every step is inlined into the one loop of its caller, which holds the
 // stream cursors and the state as locals: they stay in registers, where a
 // call that took their address would force them into memory at every
@@ -36,16 +48,20 @@ struct ConverterState {
   int ch = END_OF_INPUT;       // the current character
   int ahead = END_OF_INPUT;    // the lookahead character
   std::int64_t tab_stop = 0;   // the column right after the TAB being expanded
+  // How far right of `column` tab form stands in the statement body, up
+  // to its first TAB.
+  std::int64_t tab_form_lag = 0;
 };
 
-// Converts all of `in` into `out`, line by line, until the input ends; both
-// are borrowed and neither is closed. Failures of the file are left for
-// out.close() to report.
+// Converts all of `in` into `out`, line by line, until the input ends, for
+// a build of options.line_length; both are borrowed and neither is closed.
+// Failures of the file are left for out.close() to report.
 void convert_tab_form(TextInput& in, TextOutput& out, const ConversionOptions& options = {});
 
-// Converts all of `in`, telling `sink` what becomes of each input character.
+// Converts all of `in` as the function above does, telling `sink` what
+// becomes of each input character.
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline void convert_tab_form(TextInput& in, Sink& sink);
+[[gnu::always_inline]] inline void convert_tab_form(TextInput& in, Sink& sink, const ConversionOptions& options);
 
 namespace conversion {
 
@@ -73,11 +89,11 @@ template <LayoutSink Sink>
 // one: a VT or FF ends a run early and is then copied as any character.
 inline constexpr char8_t FIRST_STOP_CONTROL = TAB, LAST_STOP_CONTROL = CR;
 
-// Copies s.ch and the buffered characters after it up to the next TAB, LF
-// or CR; reads the character after them into s.ch.
+// Copies s.ch and the buffered characters after it up to the next TAB, LF,
+// CR or "!"; reads the character after them into s.ch.
 template <LayoutSink Sink>
 [[gnu::always_inline]] inline void copy_label_run(ConverterState& s, InputCursor& in, Sink& sink) {
-  write_run(s, in, sink, find_first_in(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL));
+  write_run(s, in, sink, find_first_in(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!'));
 }
 
 // What a blank right before a "!" becomes, by its column: the rules that
@@ -89,7 +105,8 @@ template <LayoutSink Sink>
 //   SPACE  >= 49   one SPACE, copied             kept
 //   TAB    <= 47   a TAB to the next stop        taken, then cleared
 //   TAB    >= 48   one SPACE                     kept
-// "Lined up" marks the rows that the "!" changed.
+// "Lined up" marks the rows that the "!" changed. On a fitted line a TAB
+// of the statement text is a SPACE here.
 struct BlankLayout {
   bool expands;       // written as a TAB up to the next stop
   bool clears_shift;  // tab_shift is 0 before the stop is found
@@ -120,18 +137,26 @@ template <LayoutSink Sink>
 
 // Copies the label field up to the TAB that ends it, which is consumed and
 // dropped; returns what ended it: TAB, LF (a line without a TAB, which
-// passes through as it stands) or END_OF_INPUT.
+// passes through as it stands) or END_OF_INPUT. Sets `bang` when a "!"
+// stood in it: the statement text ends there.
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline int copy_label_field(ConverterState& s, InputCursor& in, Sink& sink) {
-  while (s.ch != TAB && s.ch != LF && s.ch != END_OF_INPUT) copy_label_run(s, in, sink);
+[[gnu::always_inline]] inline int copy_label_field(ConverterState& s, InputCursor& in, Sink& sink, bool& bang) {
+  while (s.ch != TAB && s.ch != LF && s.ch != END_OF_INPUT) {
+    if (s.ch == '!') bang = true;
+    copy_label_run(s, in, sink);
+  }
   if (s.ch == TAB) sink.drop(TAB, s.column);
   return s.ch;
 }
 
 // Fills the label field out to 5 columns and writes the continuation column;
-// leaves in s.ch the first character of the statement body.
+// leaves in s.ch the first character of the statement body. Sets `bang`
+// when the mark is a "!": the statement text ends there.
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline void write_statement_head(ConverterState& s, InputCursor& in, Sink& sink) {
+[[gnu::always_inline]] inline void write_statement_head(ConverterState& s, InputCursor& in, Sink& sink, bool& bang) {
+  // A label of 6 or more characters puts its TAB right of column 6, where
+  // tab form gives it a column of its own.
+  const bool short_label = s.column <= CONTINUATION_COLUMN;
   if (s.column < CONTINUATION_COLUMN) {
     sink.fill(s.column, CONTINUATION_COLUMN - s.column);
     s.column = CONTINUATION_COLUMN;
@@ -147,19 +172,81 @@ template <LayoutSink Sink>
   // An LF is never a mark: it ends a line whose body is empty. A TAB taken
   // as the mark is written as a SPACE: column 6 then holds a blank, and
   // the line is an initial line for every reader, as tab form meant it.
+  // Tab form puts the body further right by the blank dropped after a
+  // mark, by the column 7 it gives a mark other than a digit after a short
+  // label, and by the column of a long label's TAB before a digit.
   if (s.ch != LF && (s.ahead == TAB || (s.ahead == SPACE && is_digit(s.ch)))) {
     sink.mark(s.ch, s.ch == TAB ? SPACE : s.ch, s.column);
     sink.drop(s.ahead, s.column + 1);
     s.tab_shift += s.ahead == TAB ? MARK_TAB_SHIFT : MARK_SPACE_SHIFT;
+    s.tab_form_lag = short_label && is_digit(s.ch) ? 1 : 2;
+    if (s.ch == '!') bang = true;
     s.ch = in.get();
   } else if (is_digit(s.ch)) {
     sink.mark(s.ch, s.ch, s.column);
+    s.tab_form_lag = short_label ? 0 : 1;
     s.ch = s.ahead;
   } else {
     sink.mark(END_OF_INPUT, SPACE, s.column);
+    s.tab_form_lag = 0;
     in.unget(s.ahead);
   }
   ++s.column;
+}
+
+// The most bytes a fit decision looks at, from the TAB on: a line whose
+// statement text runs on past them (more blanks or CRs after the line
+// length than that) is written as it stands. Half the buffer, so that
+// what was looked at and one read after it always fit in the buffer.
+inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
+
+// True when the line is to be fitted: its statement text, read on from the
+// TAB in s.ch (its first TAB after the head) to the first "!", LF or the
+// end of the text, ends past `line_length` with TABs expanded, and at or
+// before it as tab form counts. Takes nothing: it looks ahead in the
+// buffer, reading on into it as needed (see InputCursor::read_ahead()).
+// The text before the TAB decides nothing: tab form never puts it left of
+// where it is written. It stops early once the answer is no: at a
+// character other than a blank past the line length in tab form, or at
+// any character there when the text so far ends within the line length
+// even with TABs expanded.
+[[gnu::always_inline]] inline bool statement_needs_fitting(const ConverterState& s, InputCursor& in,
+                                                           std::int64_t line_length) {
+  // The next character's column written with TAB stops and in tab form,
+  // and the column written of the last character other than a blank.
+  std::int64_t column = next_tab_stop(s.column, s.tab_shift);
+  std::int64_t source_column = s.column + s.tab_form_lag + 1;
+  std::int64_t last = 0;
+  for (std::ptrdiff_t looked_at = 0;;) {
+    const char8_t* p = in.next() + looked_at;
+    const char8_t* const end = in.end() - in.next() < FIT_WINDOW ? in.end() : in.next() + FIT_WINDOW;
+    while (p < end) {
+      const int c = *p;
+      if (c == LF || c == '!') return last > line_length;
+      if (c == CR) {
+        ++p;
+        continue;
+      }
+      if (c == TAB || c == SPACE) {
+        if (source_column > line_length && last <= line_length) return false;
+        column = c == TAB ? next_tab_stop(column, 0) : column + 1;
+        ++source_column;
+        ++p;
+        continue;
+      }
+      // A word: characters other than blanks, up to the next blank or stop.
+      const char8_t* word_end = find_first_in(p + 1, end, FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!', u8' ');
+      const std::int64_t length = word_end - p;
+      if (source_column + length - 1 > line_length) return false;
+      column += length;
+      source_column += length;
+      last = column - 1;
+      p = word_end;
+    }
+    looked_at = p - in.next();
+    if (looked_at == FIT_WINDOW) return false;
+    if (!in.read_ahead()) return last > line_length;
+  }
 }
 
 // Copies a preprocessor line as it stands, TABs included, up to its LF;
@@ -174,18 +261,34 @@ template <LayoutSink Sink>
 
 // Writes the body up to the LF or the end of the input that ends it,
 // expanding TABs and lining up "!" comments; leaves that LF or END_OF_INPUT
-// in s.ch.
+// in s.ch. `fit_length` is the line length that the first TAB of the
+// statement text decides the line for, or NO_LINE_LENGTH when there is
+// nothing to decide (no line length, or no statement text in the body).
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline void convert_body(ConverterState& s, InputCursor& in, Sink& sink) {
+[[gnu::always_inline]] inline void convert_body(ConverterState& s, InputCursor& in, Sink& sink,
+                                                std::int64_t fit_length) {
+  // A fitted line writes each TAB of its statement text as a SPACE.
+  bool fitted = false;
   while (s.ch != LF && s.ch != END_OF_INPUT) {
     if (s.ch != TAB && s.ch != SPACE) {
+      // The statement text ends at the first "!".
+      if (s.ch == '!') {
+        fit_length = NO_LINE_LENGTH;
+        fitted = false;
+      }
       copy_body_run(s, in, sink);
       continue;
     }
+    if (s.ch == TAB && fit_length != NO_LINE_LENGTH) {
+      fitted = statement_needs_fitting(s, in, fit_length);
+      if (fitted) sink.fit_line();
+      fit_length = NO_LINE_LENGTH;
+    }
     // A blank is decided with its lookahead.
     s.ahead = in.get();
+    const int blank = fitted ? SPACE : s.ch;
     const BlankLayout layout =
-        s.ahead == '!' ? blank_before_bang(s.ch, s.column) : BlankLayout{s.ch == TAB, false, false};
+        s.ahead == '!' ? blank_before_bang(blank, s.column) : BlankLayout{blank == TAB, false, false};
     if (layout.clears_shift) s.tab_shift = 0;
     std::int64_t width = 1;
     if (layout.expands) {
@@ -195,7 +298,7 @@ template <LayoutSink Sink>
     }
     if (layout.lined_up) [[unlikely]] {
       sink.align_bang(s.ch, s.column, width);
-    } else if (layout.expands) {
+    } else if (s.ch == TAB) {
       sink.expand_tab(s.column, width);
     } else {
       sink.copy(SPACE, s.column);
@@ -210,7 +313,7 @@ template <LayoutSink Sink>
 }  // namespace conversion
 
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline void convert_tab_form(TextInput& input, Sink& sink) {
+[[gnu::always_inline]] inline void convert_tab_form(TextInput& input, Sink& sink, const ConversionOptions& options) {
   using namespace conversion;
   InputCursor in(input);
   ConverterState s;
@@ -231,10 +334,15 @@ template <LayoutSink Sink>
     if (s.ch == '#') {
       copy_directive(s, in, sink);
     } else {
-      if (!starts_unlabelled_line(s.ch) && copy_label_field(s, in, sink) == TAB) {
-        write_statement_head(s, in, sink);
+      // Only a statement line whose statement text goes on into its body
+      // may be fitted.
+      std::int64_t fit_length = NO_LINE_LENGTH;
+      bool bang = false;
+      if (!starts_unlabelled_line(s.ch) && copy_label_field(s, in, sink, bang) == TAB) {
+        write_statement_head(s, in, sink, bang);
+        if (!bang) fit_length = options.line_length;
       }
-      convert_body(s, in, sink);
+      convert_body(s, in, sink, fit_length);
     }
     if (s.ch == END_OF_INPUT) return;
     sink.end_line();

@@ -26,6 +26,7 @@ class FileSink {
   void fill(std::int64_t, std::int64_t width) { spaces(width); }
   void mark(int, int written, std::int64_t) { out_.put(written); }
   void drop(int, std::int64_t) {}
+  void fit_line() {}
   void expand_tab(std::int64_t, std::int64_t width) { spaces(width); }
   void align_bang(int, std::int64_t, std::int64_t width) { spaces(width); }
   void end_line() { out_.put(LF); }

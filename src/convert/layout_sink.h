@@ -40,8 +40,12 @@ concept LayoutSink = requires(Sink sink, BufferedRun run, std::int64_t column, s
   // character goes to `column`: the TAB that ends the label field, or the
   // TAB or SPACE that follows a continuation mark.
   sink.drop(c, column);
-  // An input TAB expanded to `width` SPACEs from `column`, up to the next
-  // tab stop.
+  // The statement line whose body follows is fitted to the line length:
+  // each TAB of its statement text comes as an expand_tab() of width 1.
+  // Called once, before the first of them.
+  sink.fit_line();
+  // An input TAB expanded to `width` SPACEs from `column`: up to the next
+  // tab stop, or one SPACE on a fitted line.
   sink.expand_tab(column, width);
   // The input blank `c` (SPACE or TAB) right before a "!", written as
   // `width` SPACEs from `column` by the rules that line up comments.

@@ -156,10 +156,12 @@ case_summary_counts_findings_and_files() {
   printf '%s\n' "$expected" | cmp -s - summary || fail "the summary is '$(cat summary)', expected '$expected'"
 }
 
-# The line length of the build: at 72 the text in columns 73-76 is lost, at
-# 132 it is not, gfortran's own spelling is read too, and none is no limit.
+# The line length of the build: at 72 the text in columns 73-76 is lost
+# (the line runs past 72 in tab form, so it is not fitted), at 132 the
+# line is fitted, gfortran's own spelling is read too, and none is no
+# limit.
 case_line_length_of_the_build() {
-  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n' >long.f
+  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\t\t\t\t\t\t\t\tB\r\n' >long.f
   run --no-notes long.f
   expect_status 1
   expect_file out "long.f:1:73: warning: statement text reaches output column 73, past the line length of 72; in tab form it stands in column 69 [past-line-length]"

@@ -83,19 +83,42 @@ TEST(HazardWatcher, PastLineLength) {
   });
 }
 
-// Text that reaches column 73 to 76 after conversion is reported at the
-// default 72 columns, not in a build of 132, and never with no limit.
+// The check converts at the build's line length. Text that reaches column
+// 73 to 76 after conversion, on a line that tab form already runs past
+// column 72, is reported at the default 72 columns; a build of 132 fits
+// the line, and with no limit nothing is lost. Without the text past 72
+// the line is fitted at 72 too.
 TEST(HazardWatcher, LineLengthOfTheBuild) {
   for (int past : {1, 2, 3, 4}) {
     // X·=·1 from column 7, a TAB to column 17, then letters up to 72 + past.
-    const std::string line = "⇥X·=·1⇥" + std::string(static_cast<std::size_t>(56 + past), 'A') + "\n";
+    const std::string fitted = "⇥X·=·1⇥" + std::string(static_cast<std::size_t>(56 + past), 'A');
+    const std::string line = fitted + "⇥⇥⇥⇥⇥⇥⇥⇥B\n";
     SCOPED_TRACE(past);
     EXPECT_EQ(std::vector<std::string>{"1:" + std::to_string(8 + 72 - 17 + 1) + " past-line-length"}, findings(line, 72));
     EXPECT_EQ(std::vector<std::string>{}, findings(line, 132));
     EXPECT_EQ(std::vector<std::string>{}, findings(line, 0));
+    EXPECT_EQ(std::vector<std::string>{}, findings(fitted + "\n", 72));
   }
-  const std::string wide = "⇥X·=·1⇥" + std::string(120, 'A') + "\n";
-  EXPECT_EQ(std::vector<std::string>{"1:124 past-line-length"}, findings(wide, 132));
+  const std::string wide = "⇥X·=·1⇥" + std::string(120, 'A');
+  EXPECT_EQ(std::vector<std::string>{"1:124 past-line-length"}, findings(wide + "⇥B\n", 132));
+  EXPECT_EQ(std::vector<std::string>{}, findings(wide + "\n", 132));
+}
+
+// A "!" inside a constant ends the statement text for the converter, so
+// the text after it is left where the TABs put it: on a line fitted up to
+// that "!" and on one with no TAB before it.
+TEST(HazardWatcher, PastLineLengthAfterABangInAConstant) {
+  const std::string fitted = "⇥S·=·1⇥⇥⇥⇥⇥⇥⇥+·LENGTH·+·LEN('!')⇥⇥⇥⇥⇥⇥+·WIDTH\n";
+  const std::vector<Finding> after_fitting = found(fitted);
+  ASSERT_EQ(1u, after_fitting.size());
+  EXPECT_EQ(39, after_fitting[0].column);
+  EXPECT_EQ(
+      "statement text reaches output column 81, past the line length of 72; in tab form it stands in column 44: "
+      "the line was fitted to the line length only up to its first '!'",
+      after_fitting[0].message);
+  EXPECT_EQ(std::vector<std::string>{"1:30 past-line-length"},
+            findings("⇥CALL·SHOW('!',⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n"));
+  EXPECT_EQ(std::vector<std::string>{}, findings("⇥CALL·SHOW(CHAR(33),⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n"));
 }
 
 // A line that ends inside a character constant is padded with blanks to

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "convert/converter.h"
 #include "oracle/reference_converter.h"
@@ -73,14 +75,75 @@ bool tab_outside_directives(std::string_view output) {
   return false;
 }
 
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The column of the last character other than SPACE or TAB of the
+// statement text (before the first "!") of a tab-form line, as tab-form
+// compilers count: a TAB in columns 1-6 leads to column 7, or to 6 when a
+// digit follows it; any other character takes one column.
+std::int64_t tab_form_statement_end(std::string_view line) {
+  std::int64_t column = 1, end = 0;
+  bool label_tab_seen = false;
+  for (std::size_t i = 0; i < line.size() && line[i] != '!'; ++i) {
+    const char c = line[i];
+    if (c == '\t' && !label_tab_seen && column <= 6) {
+      label_tab_seen = true;
+      column = i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9' ? 6 : 7;
+      continue;
+    }
+    if (c == '\t') label_tab_seen = true;
+    if (c != ' ' && c != '\t') end = column;
+    ++column;
+  }
+  return end;
+}
+
+// The same for a converted line, each character one column.
+std::int64_t written_statement_end(std::string_view line) {
+  std::int64_t end = 0;
+  for (std::size_t i = 0; i < line.size() && line[i] != '!'; ++i) {
+    if (line[i] != ' ' && line[i] != '\r') end = static_cast<std::int64_t>(i) + 1;
+  }
+  return end;
+}
+
+// The first tab-form statement line of `text` whose statement text ends
+// within `line_length` and whose conversion in `output` ends past it, as
+// "line N", or an empty string.
+std::string statement_pushed_past(std::string_view text, std::string_view output, std::int64_t line_length) {
+  const std::vector<std::string_view> in = lines_of(text), out = lines_of(output);
+  for (std::size_t i = 0; i < in.size() && i < out.size(); ++i) {
+    std::string_view line = in[i], converted = out[i];
+    if (line.starts_with('\f')) line.remove_prefix(1);
+    if (converted.starts_with('\f')) converted.remove_prefix(1);
+    if (line.empty() || line[0] == 'C' || line[0] == 'c' || line[0] == '!' || line[0] == '#') continue;
+    if (line.find('\t') == std::string_view::npos) continue;
+    if (tab_form_statement_end(line) <= line_length && written_statement_end(converted) > line_length) {
+      return "line " + std::to_string(i + 1);
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
-std::string convert_in_memory(std::string_view input, std::size_t capacity, LineEnd line_end) {
+std::string convert_in_memory(std::string_view input, std::size_t capacity, LineEnd line_end,
+                              std::int64_t line_length) {
+  const ConversionOptions options{line_length};
 #ifdef __linux__
   int output_fd = memfd_create("tab2fixed-test", MFD_CLOEXEC);
   TextInput in(memory_file_holding(input), 0, capacity);
   TextOutput out(dup(output_fd), 0, capacity, line_end);
-  convert_tab_form(in, out);
+  convert_tab_form(in, out, options);
   in.close();
   std::string result = out.close() == 0 ? contents(output_fd) : "<close failed>";
   close(output_fd);
@@ -92,14 +155,14 @@ std::string convert_in_memory(std::string_view input, std::size_t capacity, Line
   write_file(dir.path("in"), input);
   TextInput in = open_input(dir.path("in").c_str(), capacity);
   TextOutput out = create_output(dir.path("out").c_str(), nullptr, capacity, line_end);
-  convert_tab_form(in, out);
+  convert_tab_form(in, out, options);
   in.close();
   return out.close() == 0 ? read_file(dir.path("out")) : "<close failed>";
 #endif
 }
 
-std::string property_violation(std::string_view input, std::size_t capacity) {
-  const std::string output = convert_in_memory(input, capacity);
+std::string property_violation(std::string_view input, std::size_t capacity, std::int64_t line_length) {
+  const std::string output = convert_in_memory(input, capacity, LineEnd::crlf, line_length);
   const std::string text = dos_text(input);
   if (without_blanks(text) != without_blanks(output)) return "a byte other than SPACE, TAB or CR was lost, added or moved";
   for (std::size_t i = 0; i < output.size(); ++i) {
@@ -110,13 +173,17 @@ std::string property_violation(std::string_view input, std::size_t capacity) {
     return "the number of line ends changed";
   }
   if (tab_outside_directives(output)) return "a TAB was written outside a preprocessor line";
-  if (convert_in_memory(input, capacity) != output) return "a second run gave other bytes";
-  if (reference_convert(input) != output) return "the output differs from the per-character reference";
+  if (line_length != 0) {
+    const std::string pushed = statement_pushed_past(text, output, line_length);
+    if (!pushed.empty()) return "statement text kept within the line length in tab form ends past it on " + pushed;
+  }
+  if (convert_in_memory(input, capacity, LineEnd::crlf, line_length) != output) return "a second run gave other bytes";
+  if (reference_convert(input, line_length) != output) return "the output differs from the per-character reference";
   // Every CR of the output stands before an LF (above), so dropping them
   // all gives the LF form.
   std::string lf_only = output;
   std::erase(lf_only, '\r');
-  if (convert_in_memory(input, capacity, LineEnd::lf) != lf_only) return "LF line ends gave other bytes";
+  if (convert_in_memory(input, capacity, LineEnd::lf, line_length) != lf_only) return "LF line ends gave other bytes";
   return "";
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -25,18 +26,62 @@ std::string random_input(std::mt19937& random) {
   return input;
 }
 
+// Random statement lines whose TABs carry the text near the line length:
+// a label or none, a mark or none, runs of TABs, words, a "!" here and
+// there, trailing blanks, stray CRs, so that lines end just within and
+// just past the line length, in tab form and converted.
+std::string random_deep_lines(std::mt19937& random, std::int64_t line_length) {
+  static constexpr std::string_view LABELS[] = {"", "", "10", "12345", "123456", "\f", "\f20", "     &", "1!"};
+  static constexpr std::string_view MARKS[] = {"", "", "", "1", "1\t", "1 ", "A\t", "\t\t", " \t", "!\t"};
+  static constexpr std::string_view PIECES[] = {"\t", "\t", "\t\t", " ", "  ", "X", "CALL", "A(I)", "'A\tB'",
+                                                "'!'", " !", "\t!", "!c", "\r", "\t\r", "=", "1"};
+  std::uniform_int_distribution<std::size_t> label(0, std::size(LABELS) - 1), mark(0, std::size(MARKS) - 1),
+      piece(0, std::size(PIECES) - 1);
+  const std::int64_t target = line_length == 0 ? 80 : line_length;
+  std::uniform_int_distribution<std::int64_t> spread(target - 20, target + 8);
+  std::string lines;
+  for (auto n = random() % 6 + 1; n > 0; --n) {
+    std::string line = std::string(LABELS[label(random)]) + "\t" + std::string(MARKS[mark(random)]);
+    const std::size_t length = static_cast<std::size_t>(spread(random));
+    while (line.size() < length) line += PIECES[piece(random)];
+    if (random() % 4 == 0) line.append(random() % 3, ' ').append(random() % 3, '\t');
+    lines += line + (random() % 2 == 0 ? "\r\n" : "\n");
+  }
+  if (random() % 8 == 0) lines.pop_back();
+  return lines;
+}
+
 // Buffers of a few bytes put every stop of the conversion on a buffer
 // edge; 19 bytes let the vector scan run too.
 constexpr std::size_t CAPACITIES[] = {3, 19, TEXT_BUFFER_SIZE};
 
+// The line lengths of the builds: the default, the wide one, and none.
+constexpr std::int64_t LINE_LENGTHS[] = {72, 132, 0};
+
 TEST(ConversionProperties, HoldOnSeededRandomInputs) {
-  for (std::size_t capacity : CAPACITIES) {
-    std::mt19937 random(20261220);
-    for (int i = 0; i < 4000; ++i) {
-      std::string input = random_input(random);
-      std::string violation = property_violation(input, capacity);
-      ASSERT_EQ("", violation) << "input " << i << " with buffers of " << capacity << ": "
-                               << ::testing::PrintToString(input);
+  for (std::int64_t line_length : LINE_LENGTHS) {
+    for (std::size_t capacity : CAPACITIES) {
+      std::mt19937 random(20261220);
+      for (int i = 0; i < 4000; ++i) {
+        std::string input = random_input(random);
+        std::string violation = property_violation(input, capacity, line_length);
+        ASSERT_EQ("", violation) << "input " << i << " with buffers of " << capacity << " at line length "
+                                 << line_length << ": " << ::testing::PrintToString(input);
+      }
+    }
+  }
+}
+
+TEST(ConversionProperties, HoldOnLinesNearTheLineLength) {
+  for (std::int64_t line_length : LINE_LENGTHS) {
+    for (std::size_t capacity : CAPACITIES) {
+      std::mt19937 random(19780315);
+      for (int i = 0; i < 1500; ++i) {
+        std::string input = random_deep_lines(random, line_length);
+        std::string violation = property_violation(input, capacity, line_length);
+        ASSERT_EQ("", violation) << "input " << i << " with buffers of " << capacity << " at line length "
+                                 << line_length << ": " << ::testing::PrintToString(input);
+      }
     }
   }
 }
@@ -51,7 +96,12 @@ TEST(ConversionProperties, HoldOnTheCorpusAndTheRegressions) {
     for (const auto& entry : std::filesystem::directory_iterator(path)) {
       if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
       SCOPED_TRACE(entry.path().string());
-      for (std::size_t capacity : CAPACITIES) EXPECT_EQ("", property_violation(read_file(entry.path().string()), capacity));
+      const std::string input = read_file(entry.path().string());
+      for (std::int64_t line_length : LINE_LENGTHS) {
+        for (std::size_t capacity : CAPACITIES) {
+          EXPECT_EQ("", property_violation(input, capacity, line_length)) << capacity << " bytes, at " << line_length;
+        }
+      }
       ++files;
     }
   }
@@ -65,8 +115,12 @@ TEST(ConversionProperties, HoldWithEveryStopAtTheBufferEdge) {
   const std::string_view specials[] = {"\t",   "\n",   "!",    " ",  "\r",     "\x1A",  "\f",      " !",
                                        "\t!",  "\r\n", "\t\t", "1 ", "\t1\t", "\n#\t", "\n\t\t\t"};
   for (std::size_t edge : {std::size_t{19}, std::size_t{64}, TEXT_BUFFER_SIZE}) {
+    // The third line is fitted at 72 columns: its decision reads on
+    // across the edge.
     std::string lines;
-    while (lines.size() < edge + 48) lines += "10\tX = Y + 1 ! note\r\n\tA(I)\t= B\r\n";
+    while (lines.size() < edge + 48) {
+      lines += "10\tX = Y + 1 ! note\r\n\tA(I)\t= B\r\n\t1\t\t\t\tCALL SOLVE(ALPHA, BETA, GAMMA, DELTA, ZETA)\r\n";
+    }
     for (std::size_t at = edge > 24 ? edge - 24 : 0; at < edge + 24; ++at) {
       for (std::string_view special : specials) {
         std::string input = lines;

@@ -2,14 +2,19 @@
 // strings in memory: the oracle the program is compared with.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tab2fixed::testing {
 
-// The bytes of the output file that converting a file of `bytes` gives:
-// CRs dropped, the text cut at the first SUB, every line converted one
-// character at a time, every LF written as CR LF.
-std::string reference_convert(std::string_view bytes);
+// The bytes of the output file that converting a file of `bytes` for a
+// build of `line_length` (0 for none) gives: CRs dropped, the text cut at
+// the first SUB, every line converted one character at a time, every LF
+// written as CR LF. A statement line whose text before its first "!" ends
+// past the line length so converted, and within it in tab form, is
+// converted again with the TABs of its body before that "!" taken for
+// SPACEs.
+std::string reference_convert(std::string_view bytes, std::int64_t line_length = 72);
 
 }  // namespace tab2fixed::testing
