@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "fuzz/conversion_properties.h"
 #include "support/test_files.h"
 
 namespace tab2fixed {
@@ -15,14 +17,14 @@ using testing::TempDir;
 using testing::visible;
 using testing::write_file;
 
-// Converts the text `lines` (LF line ends), stored as a DOS file, and returns
-// the output file's bytes.
-std::string convert(std::string_view lines) {
+// Converts the text `lines` (LF line ends), stored as a DOS file, for a
+// build of `line_length`, and returns the output file's bytes.
+std::string convert(std::string_view lines, std::int64_t line_length = 72) {
   TempDir dir;
   write_file(dir.path("in"), dos(lines));
   TextInput in = open_input(dir.path("in").c_str());
   TextOutput out = create_output(dir.path("out").c_str());
-  convert_tab_form(in, out);
+  convert_tab_form(in, out, ConversionOptions{line_length});
   EXPECT_EQ(0, in.close());
   EXPECT_EQ(0, out.close());
   return read_file(dir.path("out"));
@@ -193,6 +195,94 @@ TEST(ConvertTabForm, InputEndingMidLine) {
       {"form_feed_last", "⇥X\n\f", "······X\n\f"},
   };
   expect_conversions(std::begin(cases), std::end(cases));
+}
+
+std::string letters(std::size_t count) { return std::string(count, 'A'); }
+
+// The fit rule at the line length of the build. A statement whose text
+// (up to its first "!") ends within the line length in tab form (the
+// label's TAB leads to column 7, or 6 before a digit; any other TAB takes
+// one column) and past it with TABs expanded has each TAB of that text
+// after the head written as a SPACE. In "⇥X·=·1⇥" the TAB at column 12 runs
+// to 17 when expanded; tab form puts the text after it in column 13.
+TEST(ConvertTabForm, FitsStatementsToTheLineLength) {
+  struct FitCase {
+    const char* name;
+    std::string input;  // "⇥" a TAB, "·" a SPACE, \f a form feed
+    std::string output;
+    std::int64_t line_length;
+  };
+  const std::string head = "⇥X·=·1⇥";
+  const std::string plain = "······X·=·1·····";  // then the text from column 17
+  const std::string fitted = "······X·=·1·";    // then the text from column 13
+  const FitCase cases[] = {
+      {"written_end_at_72_is_kept", head + letters(56), plain + letters(56), 72},
+      {"written_end_at_73_is_fitted", head + letters(57), fitted + letters(57), 72},
+      {"tab_form_end_at_72_is_fitted", head + letters(60), fitted + letters(60), 72},
+      {"tab_form_end_at_73_is_kept", head + letters(61), plain + letters(61), 72},
+      {"label", "10" + head + letters(57), "10····X·=·1·" + letters(57), 72},
+      {"five_digit_label", "12345" + head + letters(57), "12345·X·=·1·" + letters(57), 72},
+      // A label of six characters puts its TAB in column 7, where it
+      // takes a column in tab form.
+      {"six_character_label", "·····&" + head + letters(57), "·····&·X·=·1·" + letters(57), 72},
+      {"six_character_label_kept", "·····&" + head + letters(56), "·····&·X·=·1····" + letters(56), 72},
+      {"tab_then_digit", "⇥1⇥⇥⇥⇥CALL·SOLVE(ALPHA,·BETA,·GAMMA,·DELTA,·EPSLON,·ZETA,·ETA)",
+       "·····1···CALL·SOLVE(ALPHA,·BETA,·GAMMA,·DELTA,·EPSLON,·ZETA,·ETA)", 72},
+      // Digit and SPACE: the TAB at 12 runs to 17, tab form has the text
+      // in column 14; fitted, it stands in 13.
+      {"digit_then_space", "⇥1·X·=·1⇥" + letters(57), "·····1X·=·1·" + letters(57), 72},
+      {"digit_then_space_kept", "⇥1·X·=·1⇥" + letters(56), "·····1X·=·1·····" + letters(56), 72},
+      // Letter and TAB: the first body TAB takes the shift of 10 and runs
+      // from 12 to 25.
+      {"letter_then_tab", "⇥A⇥B·=·1⇥" + letters(49), "·····AB·=·1·" + letters(49), 72},
+      {"letter_then_tab_kept", "⇥A⇥B·=·1⇥" + letters(48), "·····AB·=·1·············" + letters(48), 72},
+      {"tab_as_the_mark", "⇥⇥⇥X·=·1⇥" + letters(49), "······X·=·1·" + letters(49), 72},
+      {"tabs_between_words", "⇥IF·(X·.GT.·0)⇥⇥⇥⇥Y·=·SQRT(X)·+·ALPHA*BETA·-·GAMMA",
+       "······IF·(X·.GT.·0)····Y·=·SQRT(X)·+·ALPHA*BETA·-·GAMMA", 72},
+      // The TAB before the comment is a SPACE of the statement text, at
+      // column 70: copied, as the "!" rules have it.
+      {"comment_after_the_text", head + letters(57) + "⇥!·note", fitted + letters(57) + "·!·note", 72},
+      // A SPACE left of column 48 before "!" lines the comment up.
+      {"comment_lined_up", "⇥X·⇥⇥⇥⇥⇥⇥⇥⇥Y⇥!c", "······X·········Y·······!c", 72},
+      {"only_a_comment_past_72", head + "!" + std::string(80, 'c'), "······X·=·1·····!" + std::string(80, 'c'), 72},
+      // The statement text ends at the "!" inside the constant, before
+      // the TAB: nothing to fit.
+      {"bang_inside_a_constant", "⇥S·=·'!'⇥" + letters(57), "······S·=·'!'···" + letters(57), 72},
+      {"bang_in_the_label", "1!" + head + letters(57), "1!····X·=·1·····" + letters(57), 72},
+      {"form_feed", "\f" + head + letters(57), "\f" + fitted + letters(57), 72},
+      {"preprocessor_line", "#define⇥X⇥" + letters(80), "#define⇥X⇥" + letters(80), 72},
+      {"comment_line", "C" + head + letters(57), "C·······X·=·1···" + letters(57), 72},
+      {"no_tab", "······X·=·1" + std::string(61, ' ') + "SEQ00010", "······X·=·1" + std::string(61, ' ') + "SEQ00010",
+       72},
+      {"trailing_blanks_past_72", head + letters(57) + "⇥⇥····", fitted + letters(57) + "······", 72},
+      {"text_after_blanks_past_72", head + letters(57) + "⇥⇥····B", plain + letters(57) + "···············" + "····B", 72},
+      {"at_132_kept", head + letters(57), plain + letters(57), 132},
+      {"at_132_fitted", head + letters(117), fitted + letters(117), 132},
+      {"at_72_past_in_tab_form", head + letters(117), plain + letters(117), 72},
+      {"no_line_length", head + letters(57), plain + letters(57), 0},
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dos(visible(c.output + "\n")), convert(visible(c.input + "\n"), c.line_length));
+  }
+}
+
+// The decision reads ahead at most 64 KiB from the TAB: a line with more
+// blanks than that after the line length is written as it stands, at
+// every buffer capacity.
+TEST(ConvertTabForm, FitDecisionLooksAheadAtMostSixtyFourKiB) {
+  const std::string text = "\tX = 1\t" + letters(57);
+  const std::string fitted = "      X = 1 " + letters(57);
+  const std::string plain = "      X = 1     " + letters(57);
+  const std::string within(60000, ' '), beyond(70000, ' ');
+  // Compared whole, so that a failure does not print 70,000 SPACEs.
+  EXPECT_TRUE(dos(fitted + within + "\n") == convert(text + within + "\n"));
+  EXPECT_TRUE(dos(plain + beyond + "\n") == convert(text + beyond + "\n"));
+  for (std::size_t capacity : {std::size_t{3}, std::size_t{19}}) {
+    SCOPED_TRACE(capacity);
+    EXPECT_TRUE(dos(fitted + within + "\n") == testing::convert_in_memory(dos(text + within + "\n"), capacity));
+    EXPECT_TRUE(dos(plain + beyond + "\n") == testing::convert_in_memory(dos(text + beyond + "\n"), capacity));
+  }
 }
 
 TEST(ConvertTabForm, ColumnsDoNotWrapOnLongLines) {
