@@ -2,7 +2,8 @@
 """The hazard report against a real compiler: for each tab-form program in
 PROGRAMS and each line length of a build (72 and 132), the lines
 tab2fixed-check --line-length=N reports must be exactly the lines whose
-conversion changes what gfortran compiles at that line length.
+conversion by tab2fixed --line-length=N changes what gfortran compiles at
+that line length.
 
 A line's conversion changes the program when the program with that one line
 converted (every other line left in tab form, which gfortran reads too,
@@ -85,18 +86,18 @@ def main():
             if not name.endswith(".f"):
                 continue
             path = os.path.join(programs, name)
-            converted_path = os.path.join(work, name + ".fixed")
-            subprocess.run([tab2fixed, path, converted_path], check=True)
             with open(path, "rb") as f:
                 original = split_lines(f.read())
-            with open(converted_path, "rb") as f:
-                converted = split_lines(f.read())
-            if len(original) != len(converted):
-                failures.append("%s: the conversion has %d lines, not %d" % (name, len(converted), len(original)))
-                continue
             lengths = (72,) if b"JUDGED AT 72 ONLY" in original[0] else LINE_LENGTHS
             for length in lengths:
                 case = "%s at %d" % (name, length)
+                converted_path = os.path.join(work, "%s.fixed-%d" % (name, length))
+                subprocess.run([tab2fixed, "--line-length=%d" % length, path, converted_path], check=True)
+                with open(converted_path, "rb") as f:
+                    converted = split_lines(f.read())
+                if len(original) != len(converted):
+                    failures.append("%s: the conversion has %d lines, not %d" % (case, len(converted), len(original)))
+                    continue
                 written = os.path.join(work, name, "as-written-%d" % length)
                 reference = compile_result(written, b"".join(original), length)
                 changed = set()
