@@ -1,7 +1,11 @@
-# tab2fixed_convert(OUT_VAR SOURCE...): one build rule per tab-form SOURCE
-# that writes its fixed-form conversion into the build tree, under
-# tab2fixed/ with the source's folders, and sets OUT_VAR to the list of
-# converted files, for add_library() or add_executable(). The output keeps
+# tab2fixed_convert(OUT_VAR [LINE_LENGTH N|none] SOURCE...): one build rule
+# per tab-form SOURCE that writes its fixed-form conversion into the build
+# tree, under tab2fixed/ with the source's folders, and sets OUT_VAR to the
+# list of converted files, for add_library() or add_executable().
+# LINE_LENGTH is the line length of the build that compiles them (72
+# unless given, as gfortran reads fixed form; none for no limit), passed on
+# to tab2fixed --line-length, which keeps within it each statement that tab
+# form kept within it. The output keeps
 # whether the compiler preprocesses the source: a source ending in .F,
 # .FOR, .FTN, .F77, .FPP or .fpp is written as NAME.F, any other as NAME.f.
 # A source outside this folder is placed by its path from here, each
@@ -12,8 +16,16 @@
 set(_tab2fixed_run_script "${CMAKE_CURRENT_LIST_DIR}/tab2fixedRun.cmake")
 
 function(tab2fixed_convert out_var)
+  cmake_parse_arguments(PARSE_ARGV 1 _tab2fixed "" "LINE_LENGTH" "")
+  set(line_length 72)
+  if(DEFINED _tab2fixed_LINE_LENGTH)
+    set(line_length "${_tab2fixed_LINE_LENGTH}")
+  endif()
+  if(NOT line_length MATCHES "^([1-9][0-9]*|none)$")
+    message(FATAL_ERROR "tab2fixed_convert: LINE_LENGTH must be a number of columns or none, not '${line_length}'")
+  endif()
   set(converted)
-  foreach(source IN LISTS ARGN)
+  foreach(source IN LISTS _tab2fixed_UNPARSED_ARGUMENTS)
     get_filename_component(source_path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${source_path}")
     if(IS_ABSOLUTE "${relative}")
@@ -32,7 +44,8 @@ function(tab2fixed_convert out_var)
     endif()
     add_custom_command(OUTPUT "${output}"
       COMMAND "${CMAKE_COMMAND}" "-DTAB2FIXED=$<TARGET_FILE:tab2fixed::tab2fixed>"
-              "-DINPUT=${source_path}" "-DOUTPUT=${output}" -P "${_tab2fixed_run_script}"
+              "-DINPUT=${source_path}" "-DOUTPUT=${output}" "-DLINE_LENGTH=${line_length}"
+              -P "${_tab2fixed_run_script}"
       DEPENDS "${source_path}" "$<TARGET_FILE:tab2fixed::tab2fixed>"
       COMMENT "Converting ${relative} to fixed form"
       VERBATIM)

@@ -3,7 +3,10 @@
 # tab-form files converts them with tab2fixed_convert(), builds and runs;
 # a preprocessed source keeps its macros; two sources of the same name
 # outside the project get outputs of their own; a changed source is
-# converted again; a failed conversion leaves no file.
+# converted again; a failed conversion leaves no file. A statement that
+# TABs push past column 72 is fitted for the default build of 72 columns,
+# and LINE_LENGTH 132 reaches tab2fixed for a build of 132; a line length
+# that is none of these stops the configuration.
 # Usage: cmake_package_test.sh CMAKE BUILD_DIR
 # Exits 77 (skipped) when gfortran is not installed.
 set -u
@@ -21,6 +24,11 @@ project(legacy Fortran)
 find_package(tab2fixed 1 REQUIRED)
 tab2fixed_convert(fixed_sources main.FOR legacy/twice.for ../shared/one/part.for ../shared/two/part.for)
 add_executable(legacy ${fixed_sources})
+tab2fixed_convert(deep_sources legacy/deep.for)
+add_executable(deep ${deep_sources})
+tab2fixed_convert(wide_sources LINE_LENGTH 132 wide.for)
+add_executable(wide ${wide_sources})
+target_compile_options(wide PRIVATE -ffixed-line-length-132)
 foreach(program tab2fixed::tab2fixed tab2fixed::tab2fixed-check tab2fixed::check)
   if(NOT TARGET ${program})
     message(FATAL_ERROR "the package defines no ${program}")
@@ -39,6 +47,8 @@ write_twice() {
   printf '\tINTEGER FUNCTION TWICE(N)\r\n\tINTEGER N\r\n\tTWICE = N *\r\n\t1\t%s\r\n\tEND\r\n' "$1" >"$work/project/legacy/twice.for"
 }
 write_twice 2
+printf '\tPROGRAM DEEP\r\n\tINTEGER N\r\n\tN = 0\r\n\tIF (N .EQ. 0)\t\t\t\t\t\tN = 1000 + 2000 + 3000 + 4000 + 5000 + 6000 + 7\r\n\tWRITE (6, *) N\r\n\tEND\r\n' >"$work/project/legacy/deep.for"
+printf '\tPROGRAM WIDE\r\n\tINTEGER N\r\n\tN = 0\r\n\tIF (N .EQ. 0)\t\t\t\t\t\t\t\t\t\t\tN = 1000 + 2000 + 3000 + 4000 + 5000 + 6000 + 7000 + 8000 + 9000 + 11\r\n\tWRITE (6, *) N\r\n\tEND\r\n' >"$work/project/wide.for"
 
 build_and_run() {
   "$cmake" --build "$work/build" >"$work/build.log" 2>&1 || fail "the project does not build: $(tail -20 "$work/build.log")"
@@ -48,6 +58,11 @@ build_and_run() {
 "$cmake" -S "$work/project" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/configure.log" 2>&1 ||
   fail "the project does not configure: $(tail -20 "$work/configure.log")"
 [ "$(build_and_run)" = 42 ] || fail "the converted program printed '$(build_and_run)', expected 42"
+[ "$("$work/build/deep" | tr -d ' ')" = 21007 ] || fail "the fitted program printed '$("$work/build/deep")', expected 21007"
+[ "$("$work/build/wide" | tr -d ' ')" = 45011 ] || fail "the program built at 132 columns printed '$("$work/build/wide")', expected 45011"
+if awk 'length($0) > 73' "$work/build/tab2fixed/legacy/deep.f" | grep -q .; then
+  fail "the statement of deep.for was not fitted within 72 columns"
+fi
 "$cmake" --build "$work/build" --target hazards >"$work/hazards.log" 2>&1 ||
   fail "tab2fixed::tab2fixed-check did not run clean: $(tail -20 "$work/hazards.log")"
 converted="$work/build/tab2fixed/legacy/twice.f"
@@ -70,4 +85,15 @@ if "$cmake" -DTAB2FIXED="$work/prefix/bin/tab2fixed" -DINPUT="$work/missing.for"
   fail "a failed conversion was reported as success"
 fi
 [ ! -e "$work/stale.f" ] || fail "a failed conversion left its output behind"
-echo "built, ran, rebuilt after a change, and removed a failed conversion"
+mkdir "$work/bad"
+cat >"$work/bad/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(bad NONE)
+find_package(tab2fixed 1 REQUIRED)
+tab2fixed_convert(sources LINE_LENGTH wide main.for)
+CMAKE
+if "$cmake" -S "$work/bad" -B "$work/bad-build" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/bad.log" 2>&1; then
+  fail "LINE_LENGTH wide was taken"
+fi
+grep -q "LINE_LENGTH must be a number of columns or none" "$work/bad.log" || fail "LINE_LENGTH wide was not named: $(cat "$work/bad.log")"
+echo "built, ran, fitted at 72 and 132 columns, rebuilt after a change, and removed a failed conversion"
