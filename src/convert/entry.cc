@@ -34,6 +34,11 @@ constexpr const char HELP[] =
     "  --lf               end lines with LF alone, not CR LF\n"
     "  --help, --version  print this help, or the version\n"
     "\n"
+    "A statement that tab form, counting a TAB as one column, keeps within\n"
+    "the line length and that expanded TABs would push past it is fitted:\n"
+    "each TAB of its text before the first '!' is written as one SPACE, so\n"
+    "a fixed-form compiler still reads all of it.\n"
+    "\n"
     "Exit status: 0 when OUTPUT was written, 255 on any failure, with one\n"
     "line on standard error. See tab2fixed(1) and tab2fixed-check(1).\n";
 
