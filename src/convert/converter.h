@@ -67,7 +67,7 @@ namespace conversion {
 
 using namespace layout;
 
-inline constexpr char8_t LF_BYTE = LF, CR_BYTE = CR;
+inline constexpr char8_t LF_BYTE = LF, CR_BYTE = CR, TAB_BYTE = TAB;
 
 // Writes s.ch, just read, then the buffered characters from next() up to
 // `stop`, takes them, and reads the character after them into s.ch; s.ch
@@ -135,14 +135,20 @@ template <LayoutSink Sink>
   write_run(s, in, sink, stop);
 }
 
+// What convert_body() is to do about the fit rule: decide the line at
+// the first TAB of its statement text for a line length above 0, write
+// each such TAB as a SPACE when FITTED, or nothing when NO_LINE_LENGTH.
+inline constexpr std::int64_t FITTED = -1;
+
 // Copies the label field up to the TAB that ends it, which is consumed and
 // dropped; returns what ended it: TAB, LF (a line without a TAB, which
-// passes through as it stands) or END_OF_INPUT. Sets `bang` when a "!"
-// stood in it: the statement text ends there.
+// passes through as it stands) or END_OF_INPUT. Sets `fit` to
+// NO_LINE_LENGTH when a "!" stood in it: the statement text ends there.
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline int copy_label_field(ConverterState& s, InputCursor& in, Sink& sink, bool& bang) {
+[[gnu::always_inline]] inline int copy_label_field(ConverterState& s, InputCursor& in, Sink& sink,
+                                                   std::int64_t& fit) {
   while (s.ch != TAB && s.ch != LF && s.ch != END_OF_INPUT) {
-    if (s.ch == '!') bang = true;
+    if (s.ch == '!') fit = NO_LINE_LENGTH;
     copy_label_run(s, in, sink);
   }
   if (s.ch == TAB) sink.drop(TAB, s.column);
@@ -150,10 +156,11 @@ template <LayoutSink Sink>
 }
 
 // Fills the label field out to 5 columns and writes the continuation column;
-// leaves in s.ch the first character of the statement body. Sets `bang`
-// when the mark is a "!": the statement text ends there.
+// leaves in s.ch the first character of the statement body. Sets `fit` to
+// NO_LINE_LENGTH when the mark is a "!": the statement text ends there.
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline void write_statement_head(ConverterState& s, InputCursor& in, Sink& sink, bool& bang) {
+[[gnu::always_inline]] inline void write_statement_head(ConverterState& s, InputCursor& in, Sink& sink,
+                                                        std::int64_t& fit) {
   // A label of 6 or more characters puts its TAB right of column 6, where
   // tab form gives it a column of its own.
   const bool short_label = s.column <= CONTINUATION_COLUMN;
@@ -180,7 +187,7 @@ template <LayoutSink Sink>
     sink.drop(s.ahead, s.column + 1);
     s.tab_shift += s.ahead == TAB ? MARK_TAB_SHIFT : MARK_SPACE_SHIFT;
     s.tab_form_lag = short_label && is_digit(s.ch) ? 1 : 2;
-    if (s.ch == '!') bang = true;
+    if (s.ch == '!') fit = NO_LINE_LENGTH;
     s.ch = in.get();
   } else if (is_digit(s.ch)) {
     sink.mark(s.ch, s.ch, s.column);
@@ -206,15 +213,23 @@ inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
 // before it as tab form counts. Takes nothing: it looks ahead in the
 // buffer, reading on into it as needed (see InputCursor::read_ahead()).
 // The text before the TAB decides nothing: tab form never puts it left of
-// where it is written. It stops early once the answer is no: at a
-// character other than a blank past the line length in tab form, or at
-// any character there when the text so far ends within the line length
-// even with TABs expanded.
+// where it is written. It goes from TAB to TAB, the text between them in
+// one piece, and stops early once the answer is no: at a character other
+// than a blank past the line length in tab form, or at any character
+// there when the text so far ends within the line length even with TABs
+// expanded.
 [[gnu::always_inline]] inline bool statement_needs_fitting(const ConverterState& s, InputCursor& in,
                                                            std::int64_t line_length) {
   // The next character's column written with TAB stops and in tab form,
   // and the column written of the last character other than a blank.
   std::int64_t column = next_tab_stop(s.column, s.tab_shift);
+  // Most lines are settled at a glance: text that ends, without another
+  // TAB, within what is buffered takes one column a byte at most.
+  const char8_t* const glance_end = in.end() - in.next() < 64 ? in.end() : in.next() + 64;
+  const char8_t* const text_end = find_first_in(in.next(), glance_end, TAB_BYTE, LF_BYTE, u8'!');
+  if (text_end < glance_end && *text_end != TAB && column + (text_end - in.next()) - 1 <= line_length) [[likely]] {
+    return false;
+  }
   std::int64_t source_column = s.column + s.tab_form_lag + 1;
   std::int64_t last = 0;
   for (std::ptrdiff_t looked_at = 0;;) {
@@ -227,21 +242,28 @@ inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
         ++p;
         continue;
       }
-      if (c == TAB || c == SPACE) {
+      if (c == TAB) {
         if (source_column > line_length && last <= line_length) return false;
-        column = c == TAB ? next_tab_stop(column, 0) : column + 1;
+        column = next_tab_stop(column, 0);
         ++source_column;
         ++p;
         continue;
       }
-      // A word: characters other than blanks, up to the next blank or stop.
-      const char8_t* word_end = find_first_in(p + 1, end, FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!', u8' ');
-      const std::int64_t length = word_end - p;
-      if (source_column + length - 1 > line_length) return false;
-      column += length;
-      source_column += length;
-      last = column - 1;
-      p = word_end;
+      // The text up to the next TAB or stop, but not far past the line
+      // length in tab form: its last character other than a SPACE counts.
+      const std::int64_t room = line_length + 1 - source_column;
+      const char8_t* const piece_end = room > 0 && room < end - p ? p + room : end;
+      const char8_t* const stop = find_first_in(p + 1, piece_end, FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!');
+      const char8_t* text = stop;
+      while (text > p && text[-1] == SPACE) --text;
+      if (text > p) {
+        if (source_column + (text - p) - 1 > line_length) return false;
+        last = column + (text - p) - 1;
+      }
+      column += stop - p;
+      source_column += stop - p;
+      p = stop;
+      if (source_column > line_length && last <= line_length) return false;
     }
     looked_at = p - in.next();
     if (looked_at == FIT_WINDOW) return false;
@@ -261,32 +283,25 @@ template <LayoutSink Sink>
 
 // Writes the body up to the LF or the end of the input that ends it,
 // expanding TABs and lining up "!" comments; leaves that LF or END_OF_INPUT
-// in s.ch. `fit_length` is the line length that the first TAB of the
-// statement text decides the line for, or NO_LINE_LENGTH when there is
-// nothing to decide (no line length, or no statement text in the body).
+// in s.ch. `fit` says what to do about the fit rule (see FITTED): a line
+// length to decide the line for, or NO_LINE_LENGTH when there is nothing
+// to decide (no line length, or no statement text in the body).
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline void convert_body(ConverterState& s, InputCursor& in, Sink& sink,
-                                                std::int64_t fit_length) {
-  // A fitted line writes each TAB of its statement text as a SPACE.
-  bool fitted = false;
+[[gnu::always_inline]] inline void convert_body(ConverterState& s, InputCursor& in, Sink& sink, std::int64_t fit) {
   while (s.ch != LF && s.ch != END_OF_INPUT) {
     if (s.ch != TAB && s.ch != SPACE) {
       // The statement text ends at the first "!".
-      if (s.ch == '!') {
-        fit_length = NO_LINE_LENGTH;
-        fitted = false;
-      }
+      if (s.ch == '!') fit = NO_LINE_LENGTH;
       copy_body_run(s, in, sink);
       continue;
     }
-    if (s.ch == TAB && fit_length != NO_LINE_LENGTH) {
-      fitted = statement_needs_fitting(s, in, fit_length);
-      if (fitted) sink.fit_line();
-      fit_length = NO_LINE_LENGTH;
+    if (s.ch == TAB && fit > 0) [[unlikely]] {
+      fit = statement_needs_fitting(s, in, fit) ? FITTED : NO_LINE_LENGTH;
+      if (fit == FITTED) sink.fit_line();
     }
-    // A blank is decided with its lookahead.
+    // A blank is decided with its lookahead; a fitted TAB is a SPACE.
     s.ahead = in.get();
-    const int blank = fitted ? SPACE : s.ch;
+    const int blank = fit == FITTED ? SPACE : s.ch;
     const BlankLayout layout =
         s.ahead == '!' ? blank_before_bang(blank, s.column) : BlankLayout{blank == TAB, false, false};
     if (layout.clears_shift) s.tab_shift = 0;
@@ -298,8 +313,10 @@ template <LayoutSink Sink>
     }
     if (layout.lined_up) [[unlikely]] {
       sink.align_bang(s.ch, s.column, width);
-    } else if (s.ch == TAB) {
+    } else if (layout.expands) {
       sink.expand_tab(s.column, width);
+    } else if (blank != s.ch) [[unlikely]] {
+      sink.expand_tab(s.column, 1);
     } else {
       sink.copy(SPACE, s.column);
     }
@@ -317,6 +334,7 @@ template <LayoutSink Sink>
   using namespace conversion;
   InputCursor in(input);
   ConverterState s;
+  const std::int64_t line_length = options.line_length;
   for (;;) {
     s.column = 1;
     s.tab_shift = 0;
@@ -336,13 +354,13 @@ template <LayoutSink Sink>
     } else {
       // Only a statement line whose statement text goes on into its body
       // may be fitted.
-      std::int64_t fit_length = NO_LINE_LENGTH;
-      bool bang = false;
-      if (!starts_unlabelled_line(s.ch) && copy_label_field(s, in, sink, bang) == TAB) {
-        write_statement_head(s, in, sink, bang);
-        if (!bang) fit_length = options.line_length;
+      std::int64_t fit = line_length;
+      if (starts_unlabelled_line(s.ch) || copy_label_field(s, in, sink, fit) != TAB) {
+        fit = NO_LINE_LENGTH;
+      } else {
+        write_statement_head(s, in, sink, fit);
       }
-      convert_body(s, in, sink, fit_length);
+      convert_body(s, in, sink, fit);
     }
     if (s.ch == END_OF_INPUT) return;
     sink.end_line();
