@@ -177,7 +177,9 @@ case_line_length_of_the_build() {
 
 # The line length as two words, and gfortran's spelling with "=".
 case_line_length_as_two_words() {
-  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n' >long.f
+  # The text runs past 72 in tab form too, so the line is fitted at 132
+  # alone, and text pushed past 72 is reported there.
+  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\t\t\t\t\t\t\t\tB\r\n' >long.f
   for words in "--line-length 132" "--line-length none" "-ffixed-line-length=132" "-ffixed-line-length-0"; do
     # shellcheck disable=SC2086 # the words are meant to split
     run $words long.f
@@ -199,7 +201,9 @@ case_line_length_as_two_words() {
 # them over in $(FFLAGS); the line length among them is read, and -I DIR
 # takes its folder along, which is not checked.
 case_compiler_flags_passed_over() {
-  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n' >long.f
+  # The text runs past 72 in tab form too, so the line is fitted at 132
+  # alone, and text pushed past 72 is reported there.
+  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\t\t\t\t\t\t\t\tB\r\n' >long.f
   mkdir inc
   make_hazard inc/bad.f
   run -std=legacy -ffixed-form -fd-lines-as-comments -ffree-line-length-none -Wall -Wextra -Wno-tabs \

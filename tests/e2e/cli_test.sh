@@ -194,6 +194,26 @@ case_line_length_spellings_accepted() {
   done
 }
 
+# The line length reaches the conversion: at 72, the default, a statement
+# that TABs push past column 72 is fitted; at 132 and with none it is not.
+case_line_length_fits_statements() {
+  printf '\t1\t\t\t\tCALL SOLVE(ALPHA, BETA, GAMMA, DELTA, EPSLON, ZETA, ETA)\r\n' >in.f
+  fitted='     1   CALL SOLVE(ALPHA, BETA, GAMMA, DELTA, EPSLON, ZETA, ETA)\r\n'
+  plain="     1$(printf '%34s' '')CALL SOLVE(ALPHA, BETA, GAMMA, DELTA, EPSLON, ZETA, ETA)\\r\\n"
+  for words in "" "--line-length=72" "-ffixed-line-length-72"; do
+    # shellcheck disable=SC2086 # the words are meant to split
+    run $words in.f out.f
+    expect_status 0
+    expect_bytes out.f "$fitted"
+  done
+  for words in "--line-length=132" "--line-length none"; do
+    # shellcheck disable=SC2086 # the words are meant to split
+    run $words in.f out.f
+    expect_status 0
+    expect_bytes out.f "$plain"
+  done
+}
+
 case_bad_line_length_refused() {
   make_source in.f
   for option in --line-length=6 --line-length=wide --line-length= -ffixed-line-length-x -ffixed-line-length=-1 \
