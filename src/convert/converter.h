@@ -135,15 +135,11 @@ template <LayoutSink Sink>
   write_run(s, in, sink, stop);
 }
 
-// What convert_body() is to do about the fit rule: decide the line at
-// the first TAB of its statement text for a line length above 0, write
-// each such TAB as a SPACE when FITTED, or nothing when NO_LINE_LENGTH.
-inline constexpr std::int64_t FITTED = -1;
-
 // Copies the label field up to the TAB that ends it, which is consumed and
 // dropped; returns what ended it: TAB, LF (a line without a TAB, which
 // passes through as it stands) or END_OF_INPUT. Sets `fit` to
-// NO_LINE_LENGTH when a "!" stood in it: the statement text ends there.
+// NO_LINE_LENGTH when a "!" stood in it: the statement text, which a line
+// is fitted by, ends there.
 template <LayoutSink Sink>
 [[gnu::always_inline]] inline int copy_label_field(ConverterState& s, InputCursor& in, Sink& sink,
                                                    std::int64_t& fit) {
@@ -281,27 +277,30 @@ template <LayoutSink Sink>
   }
 }
 
-// Writes the body up to the LF or the end of the input that ends it,
-// expanding TABs and lining up "!" comments; leaves that LF or END_OF_INPUT
-// in s.ch. `fit` says what to do about the fit rule (see FITTED): a line
-// length to decide the line for, or NO_LINE_LENGTH when there is nothing
-// to decide (no line length, or no statement text in the body).
-template <LayoutSink Sink>
-[[gnu::always_inline]] inline void convert_body(ConverterState& s, InputCursor& in, Sink& sink, std::int64_t fit) {
+// The stretch of a body that a loop converts: up to the first TAB of the
+// statement text, where the line is decided; the rest of a fitted line's
+// statement text, its TABs written as SPACEs; or the rest of the body.
+enum class Stretch { undecided, fitted, rest };
+
+// Writes the body's characters, expanding TABs and lining up "!" comments,
+// up to the end of `STRETCH`: an LF or the end of the input, left in s.ch
+// (where every stretch ends), or, before it, the first "!" of the line
+// (undecided and fitted), or the first TAB (undecided), left in s.ch
+// unwritten. Each stretch is a loop of its own, so that the rest, where
+// the line spends most of its time, keeps no state of the rule.
+template <Stretch STRETCH, LayoutSink Sink>
+[[gnu::always_inline]] inline void convert_stretch(ConverterState& s, InputCursor& in, Sink& sink) {
   while (s.ch != LF && s.ch != END_OF_INPUT) {
     if (s.ch != TAB && s.ch != SPACE) {
       // The statement text ends at the first "!".
-      if (s.ch == '!') fit = NO_LINE_LENGTH;
+      if (STRETCH != Stretch::rest && s.ch == '!') return;
       copy_body_run(s, in, sink);
       continue;
     }
-    if (s.ch == TAB && fit > 0) [[unlikely]] {
-      fit = statement_needs_fitting(s, in, fit) ? FITTED : NO_LINE_LENGTH;
-      if (fit == FITTED) sink.fit_line();
-    }
+    if (STRETCH == Stretch::undecided && s.ch == TAB) return;
     // A blank is decided with its lookahead; a fitted TAB is a SPACE.
     s.ahead = in.get();
-    const int blank = fit == FITTED ? SPACE : s.ch;
+    const int blank = STRETCH == Stretch::fitted ? SPACE : s.ch;
     const BlankLayout layout =
         s.ahead == '!' ? blank_before_bang(blank, s.column) : BlankLayout{blank == TAB, false, false};
     if (layout.clears_shift) s.tab_shift = 0;
@@ -315,7 +314,7 @@ template <LayoutSink Sink>
       sink.align_bang(s.ch, s.column, width);
     } else if (layout.expands) {
       sink.expand_tab(s.column, width);
-    } else if (blank != s.ch) [[unlikely]] {
+    } else if (STRETCH == Stretch::fitted && s.ch == TAB) {
       sink.expand_tab(s.column, 1);
     } else {
       sink.copy(SPACE, s.column);
@@ -325,6 +324,24 @@ template <LayoutSink Sink>
     // read again.
     s.ch = s.ahead;
   }
+}
+
+// Writes the body up to the LF or the end of the input that ends it,
+// expanding TABs and lining up "!" comments; leaves that LF or END_OF_INPUT
+// in s.ch. `fit_length` is the line length that the first TAB of the
+// statement text decides the line for, or NO_LINE_LENGTH when there is
+// nothing to decide (no line length, or no statement text in the body).
+template <LayoutSink Sink>
+[[gnu::always_inline]] inline void convert_body(ConverterState& s, InputCursor& in, Sink& sink,
+                                                std::int64_t fit_length) {
+  if (fit_length != NO_LINE_LENGTH) {
+    convert_stretch<Stretch::undecided>(s, in, sink);
+    if (s.ch == TAB && statement_needs_fitting(s, in, fit_length)) [[unlikely]] {
+      sink.fit_line();
+      convert_stretch<Stretch::fitted>(s, in, sink);
+    }
+  }
+  convert_stretch<Stretch::rest>(s, in, sink);
 }
 
 }  // namespace conversion
