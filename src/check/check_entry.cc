@@ -12,10 +12,10 @@
 #include "check/check_text.h"
 #include "check/report_writer.h"
 #include "check/source_lines.h"
-#include "check/source_tree.h"
 #include "cli/messages.h"
 #include "cli/version.h"
 #include "textio/file_system.h"
+#include "textio/source_tree.h"
 #include "textio/text_input.h"
 
 namespace tab2fixed {
@@ -30,8 +30,8 @@ constexpr const char HELP[] =
     "fixed-form compiler reads. FILE is read as tab2fixed reads it; - is\n"
     "standard input. A FOLDER is walked in sorted order, without following\n"
     "symbolic links to folders, for the files gfortran reads as fixed form\n"
-    "(.f .for .ftn .f77 .fpp, and in upper case). Each finding is a warning\n"
-    "and a note on what to do:\n"
+    "(.f .for .ftn .f77 .fpp, in any case); a FOLDER that holds none is an\n"
+    "error. Each finding is a warning and a note on what to do:\n"
     "\n"
     "  FILE:LINE:COLUMN: warning: MESSAGE [CLASS]\n"
     "  FILE:LINE:COLUMN: note: REMEDY\n"
@@ -55,17 +55,23 @@ constexpr const char HELP[] =
     "  --color=auto|always|never\n"
     "                          colour the gcc form (auto: on a terminal, unless\n"
     "                          NO_COLOR is set)\n"
-    "  --suffix=SUF            check files ending in SUF too in folders\n"
-    "                          (repeatable; .SRC and .INC for VMS trees)\n"
-    "  --summary               end with one line per class: findings, files\n"
+    "  --suffix=SUF            check files ending in SUF too in folders, in\n"
+    "                          any case, the dot optional (repeatable; .SRC\n"
+    "                          and .INC for VMS trees)\n"
+    "  --summary               end with the number of files checked, then one\n"
+    "                          line per class: findings, files\n"
     "  --strict-options        refuse the compiler's flags, which are otherwise\n"
     "                          passed over so that a build can run\n"
     "                          'tab2fixed-check $(FFLAGS) src': -std=..., -f...,\n"
     "                          -W... naming no class, -I..., -D..., -O..., -g...\n"
     "  --help, --version       print this help, or the version\n"
     "\n"
+    "After a FOLDER, standard error ends with the count of files checked and\n"
+    "of those that could not be read.\n"
+    "\n"
     "Exit status: 0 when nothing was found, 1 when something was, 2 when a\n"
-    "file could not be read or the command line was wrong.\n"
+    "file could not be read, a FOLDER held no file to check, or the command\n"
+    "line was wrong.\n"
     "See tab2fixed-check(1).\n";
 
 // The classes as --list-classes and --help print them.
@@ -118,8 +124,7 @@ class CheckRun {
         writer_(options.format, report_style(options), VERSION, stdout),
         // A reader at a terminal sees each warning's line, as compilers show it.
         source_lines_(options.format == ReportFormat::gcc && is_terminal(1)) {
-    suffixes_ = fixed_form_suffixes();
-    suffixes_.insert(suffixes_.end(), options.suffixes.begin(), options.suffixes.end());
+    for (const std::string& suffix : options.suffixes) suffixes_.add(suffix);
   }
 
   // Checks every argument; returns the exit status.
@@ -132,6 +137,9 @@ class CheckRun {
     }
     writer_.end();
     if (options_.summary) print_summary();
+    if (walked_) {
+      complain(PROGRAM, "%lld file%s checked, %lld failed", checked_, checked_ == 1 ? "" : "s", failed_);
+    }
     return status_;
   }
 
@@ -141,12 +149,24 @@ class CheckRun {
  private:
   void check_argument(const std::string& arg) {
     if (arg != "-" && is_folder(arg.c_str())) {
+      walked_ = true;
+      bool any = false;
       walk_tree(
-          arg, suffixes_, [this](const std::string& path) { check_file(path); },
+          arg, suffixes_,
+          [&](const TreeEntry& entry) {
+            if (!entry.chosen) return;
+            any = true;
+            check_file(entry.path);
+          },
           [this](const std::string& path, int error) {
-            complain_about(PROGRAM, "cannot read folder", path.c_str(), error);
+            complain_about(PROGRAM, "cannot read", path.c_str(), error);
             worsen(CHECK_TROUBLE);
           });
+      // A folder of sources under other names would otherwise pass as clean.
+      if (!any) {
+        complain(PROGRAM, "no fixed-form sources under '%s' (VMS trees: --suffix=.SRC)", ShownPath(arg.c_str()).c_str());
+        worsen(CHECK_TROUBLE);
+      }
       return;
     }
     check_file(arg);
@@ -158,6 +178,7 @@ class CheckRun {
     if (!in.is_open()) {
       complain_about(PROGRAM, "cannot open", path.c_str(), in.error());
       worsen(CHECK_TROUBLE);
+      ++failed_;
       return;
     }
     const std::string name = ShownPath(path.c_str()).c_str();
@@ -177,6 +198,9 @@ class CheckRun {
     if (in.error() != 0) {
       complain_about(PROGRAM, "cannot read", path.c_str(), in.error());
       worsen(CHECK_TROUBLE);
+      ++failed_;
+    } else {
+      ++checked_;
     }
   }
 
@@ -184,6 +208,7 @@ class CheckRun {
   // standard error after JSON or SARIF, which must stay one document.
   void print_summary() const {
     std::FILE* out = options_.format == ReportFormat::gcc ? stdout : stderr;
+    std::fprintf(out, "%lld file%s checked\n", checked_, checked_ == 1 ? "" : "s");
     for (const HazardClass& record : hazard_classes()) {
       const auto index = static_cast<std::size_t>(record.hazard);
       if (!options_.enabled[index]) continue;
@@ -200,7 +225,10 @@ class CheckRun {
   const CheckOptions& options_;
   ReportWriter writer_;
   const bool source_lines_;
-  std::vector<std::string> suffixes_;
+  SuffixSet suffixes_;
+  bool walked_ = false;
+  long long checked_ = 0;
+  long long failed_ = 0;
   std::array<std::int64_t, HAZARD_COUNT> findings_{};
   std::array<std::int64_t, HAZARD_COUNT> files_{};
   int status_ = CHECK_CLEAN;

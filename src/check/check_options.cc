@@ -134,9 +134,7 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
       }
     } else if (after(arg, "--suffix=", &value)) {
       if (value.empty() || value == ".") return "a suffix must not be empty: '" + std::string(arg) + "'";
-      std::string suffix = value.starts_with('.') ? "" : ".";
-      suffix += value;
-      options->suffixes.push_back(suffix);
+      options->suffixes.emplace_back(value);
     } else if (after(arg, "-Wno-", &value) || after(arg, "-W", &value)) {
       const bool on = !arg.starts_with("-Wno-");
       if (value == "all") {

@@ -25,7 +25,7 @@ struct CheckOptions {
   bool summary = false;
   ReportFormat format = ReportFormat::gcc;
   Colour colour = Colour::automatic;  // on a terminal, unless NO_COLOR is set
-  std::vector<std::string> suffixes;  // besides the fixed-form ones, each with its dot
+  std::vector<std::string> suffixes;  // besides the fixed-form ones, as given (see SuffixSet::add)
   std::vector<std::string> files;     // files and folders to check; "-" is standard input
 };
 

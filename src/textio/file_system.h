@@ -1,16 +1,23 @@
 // The operating system's files, as the streams use them. This is the only
 // code that knows the platform: one source file per platform family
 // (file_system_posix.cc, file_system_windows.cc), chosen by the build.
-// Descriptors are small ints on both; errors are errno values.
+// Descriptors are small ints on both; errors are errno values. Nothing
+// else in the product calls the system or std::filesystem.
+//
+// The calls that rewrite a tree (from status_of_path() on) are built on
+// POSIX only: on Windows each fails with ENOSYS, and
+// tree_writes_supported() says so before anything is tried. Listing a
+// folder and the status of a path work on both.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tab2fixed {
 
-enum class FileKind { regular, directory, character_device, block_device, fifo, socket, other };
+enum class FileKind { regular, directory, character_device, block_device, fifo, socket, symbolic_link, other };
 
 // What tells one file from another: the device (a volume's serial number
 // on Windows) and the inode (the file index), and the file's kind.
@@ -83,6 +90,113 @@ bool paths_have_drives();
 
 // The system's text for `error`, an errno value.
 const char* error_text(int error);
+
+// A moment in a file's times.
+struct FileTime {
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+};
+
+// What a file's status tells: its identity and kind, the permission bits
+// (with the set-id and sticky bits), owner, group, number of hard links,
+// size and times.
+struct FileStatus {
+  FileIdentity identity;
+  std::uint32_t mode = 0;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  std::uint64_t links = 1;
+  std::int64_t size = 0;
+  FileTime accessed;
+  FileTime modified;
+};
+
+// Learns the status of the file at `path`, of a symbolic link itself when
+// `follow_links` is false; returns 0, or -1 with errno set.
+int status_of_path(const char* path, bool follow_links, FileStatus* status);
+
+// Learns the status of `fd`; returns 0, or -1 with errno set.
+int status_of(int fd, FileStatus* status);
+
+// Sets *names to the names in the folder at `path` (UTF-8), without "." and
+// "..", in no particular order; returns 0, or -1 with errno set.
+int list_folder(const char* path, std::vector<std::string>* names);
+
+// True where the calls below are built (POSIX); false on Windows, where
+// each fails with ENOSYS.
+bool tree_writes_supported();
+
+// Opens the existing regular file at `path` for reading, following no
+// symbolic link in its last part and never blocking on a FIFO or device;
+// returns the descriptor and its status in *status, or -1 with errno set
+// (EINVAL for a file that is not a regular one).
+int open_regular_for_reading(const char* path, FileStatus* status);
+
+// Reads at most `size` bytes at `offset` without moving the file's
+// position; returns how many, 0 at the end, or -1 with errno set.
+std::ptrdiff_t read_file_at(int fd, void* buffer, std::size_t size, std::int64_t offset);
+
+// The canonical absolute path of an existing file, every symbolic link
+// resolved, into *resolved; returns 0, or -1 with errno set.
+int resolve_path(const char* path, std::string* resolved);
+
+// The text of the symbolic link at `path` into *target; returns 0, or -1
+// with errno set.
+int read_link(const char* path, std::string* target);
+
+// Makes a symbolic link at `path` holding `target`, in one step replacing
+// a file or link there, never a folder; returns 0, or -1 with errno set.
+int make_symbolic_link(const char* target, const char* path);
+
+// Makes `path` a further name of the file at `existing`, following a link
+// at neither, in one step replacing a file or link at `path`, never a
+// folder; returns 0, or -1 with errno set.
+int make_hard_link(const char* existing, const char* path);
+
+// A second descriptor of the file `fd` holds; returns it, or -1 with errno set.
+int duplicate(int fd);
+
+// Makes the folder `path` with the permission bits `mode`, less those of
+// the process's mask; returns 0, or -1 with errno set (EEXIST when
+// anything is there).
+int make_folder(const char* path, std::uint32_t mode);
+
+// Sets the permission bits of the file at `path` (a folder); returns 0,
+// or -1 with errno set.
+int set_path_mode(const char* path, std::uint32_t mode);
+
+// Sets the access and modification times of `path`, of a symbolic link
+// itself and not the file it names; returns 0, or -1 with errno set.
+int set_path_times(const char* path, const FileTime& accessed, const FileTime& modified);
+
+// A file being written to take a name only once it is whole: a file with
+// no name where the system has them (a killed run leaves nothing), else
+// one made exclusively under a random name beside its destination.
+struct PendingFile {
+  int fd = -1;
+  std::string named;   // the random name it has, or empty while it has none
+  std::string folder;  // the folder it was made in
+};
+
+// Makes a pending file in the folder of `destination`, readable and
+// writable by its owner only; returns 0, or -1 with errno set.
+int create_pending(const char* destination, PendingFile* pending);
+
+// Gives `pending` the mode, and when asked the owner and group (which may
+// then fail with EPERM) and the times, of `status`; returns 0, or -1.
+int set_pending_attributes(const PendingFile& pending, const FileStatus& status, bool owner, bool times);
+
+// Forces what was written to `pending` to the device; returns 0, or -1.
+int sync_pending(const PendingFile& pending);
+
+// Gives `pending` the name `destination`, in one step as seen by anyone
+// else: a file there, never a folder, is replaced, a symbolic link there
+// replaced and not followed. Closes the file either way; on failure no
+// new name is left behind. Returns 0, or -1 with errno set.
+int commit_pending(PendingFile* pending, const char* destination);
+
+// Closes and removes `pending`, if it is still open.
+void discard_pending(PendingFile* pending);
 
 #ifdef _WIN32
 // Runs `run` with the command line as the user typed it, in UTF-8: each of

@@ -1,8 +1,15 @@
-#include <cerrno>
-#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "textio/file_system.h"
 #include "textio/standard_names.h"
@@ -30,7 +37,91 @@ FileKind kind_of(mode_t mode) {
   if (S_ISBLK(mode)) return FileKind::block_device;
   if (S_ISFIFO(mode)) return FileKind::fifo;
   if (S_ISSOCK(mode)) return FileKind::socket;
+  if (S_ISLNK(mode)) return FileKind::symbolic_link;
   return FileKind::other;
+}
+
+// Runs `call` again for as long as it fails with EINTR.
+template <typename Call>
+auto retried(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+void fill_status(const struct stat& from, FileStatus* status) {
+  status->identity.device = static_cast<std::uint64_t>(from.st_dev);
+  status->identity.inode = static_cast<std::uint64_t>(from.st_ino);
+  status->identity.kind = kind_of(from.st_mode);
+  status->mode = static_cast<std::uint32_t>(from.st_mode & 07777);
+  status->owner = static_cast<std::uint32_t>(from.st_uid);
+  status->group = static_cast<std::uint32_t>(from.st_gid);
+  status->links = static_cast<std::uint64_t>(from.st_nlink);
+  status->size = static_cast<std::int64_t>(from.st_size);
+  status->accessed = {static_cast<std::int64_t>(from.st_atim.tv_sec), static_cast<std::int64_t>(from.st_atim.tv_nsec)};
+  status->modified = {static_cast<std::int64_t>(from.st_mtim.tv_sec), static_cast<std::int64_t>(from.st_mtim.tv_nsec)};
+}
+
+struct timespec to_timespec(const FileTime& time) {
+  struct timespec result;
+  result.tv_sec = static_cast<time_t>(time.seconds);
+  result.tv_nsec = static_cast<long>(time.nanoseconds);
+  return result;
+}
+
+// The folder part of `path`: "." for a bare name, "/" for a name at the root.
+std::string folder_of(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return ".";
+  if (slash == path) return "/";
+  return std::string(path, static_cast<std::size_t>(slash - path));
+}
+
+// A name no one can guess beforehand, for a pending file beside its
+// destination: the clock, the process and a count, stirred. A name that
+// is taken all the same is never used (see the callers), only passed over.
+std::string random_name() {
+  static std::atomic<std::uint64_t> count{0};
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                    (static_cast<std::uint64_t>(::getpid()) << 44) ^ (count.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  // splitmix64: every bit of the input moves every bit of the name.
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = ".tab2fixed-";
+  for (int i = 0; i < 12; ++i, x /= 36) name += LETTERS[x % 36];
+  return name;
+}
+
+// Tries names until one is free; `make` makes the file under a name and
+// returns 0, or -1 with errno set (EEXIST: the name is taken).
+template <typename Make>
+int under_free_name(const std::string& folder, std::string* named, Make make) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = folder + "/" + random_name();
+    if (make(path.c_str()) == 0) {
+      *named = path;
+      return 0;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// Gives the nameless file `fd` the name `path`: by the descriptor itself
+// where the process may, else through /proc.
+int link_nameless(int fd, const char* path) {
+  if (retried([&] { return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH); }) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+  char by_descriptor[64];
+  std::snprintf(by_descriptor, sizeof by_descriptor, "/proc/self/fd/%d", fd);
+  return retried([&] { return ::linkat(AT_FDCWD, by_descriptor, AT_FDCWD, path, AT_SYMLINK_FOLLOW); });
 }
 
 }  // namespace
@@ -120,5 +211,187 @@ std::string current_folder() {
 }
 
 bool paths_have_drives() { return false; }
+int status_of_path(const char* path, bool follow_links, FileStatus* status) {
+  struct stat from;
+  if (retried([&] { return follow_links ? ::stat(path, &from) : ::lstat(path, &from); }) < 0) return -1;
+  fill_status(from, status);
+  return 0;
+}
+
+int status_of(int fd, FileStatus* status) {
+  struct stat from;
+  if (retried([&] { return ::fstat(fd, &from); }) < 0) return -1;
+  fill_status(from, status);
+  return 0;
+}
+
+int list_folder(const char* path, std::vector<std::string>* names) {
+  names->clear();
+  DIR* folder = ::opendir(path);
+  if (folder == nullptr) return -1;
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(folder);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names->emplace_back(entry->d_name);
+  }
+  ::closedir(folder);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  return 0;
+}
+
+bool tree_writes_supported() { return true; }
+
+int open_regular_for_reading(const char* path, FileStatus* status) {
+  const int fd = retried([&] { return ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) return -1;
+  if (status_of(fd, status) < 0 || status->identity.kind != FileKind::regular) {
+    const int error = status->identity.kind != FileKind::regular ? EINVAL : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+std::ptrdiff_t read_file_at(int fd, void* buffer, std::size_t size, std::int64_t offset) {
+  return retried([&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); });
+}
+
+int resolve_path(const char* path, std::string* resolved) {
+  char* result = ::realpath(path, nullptr);
+  if (result == nullptr) return -1;
+  *resolved = result;
+  std::free(result);
+  return 0;
+}
+
+int read_link(const char* path, std::string* target) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(path, text.data(), text.size());
+    if (length < 0) return -1;
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      *target = text;
+      return 0;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+// Makes a name with `make` under a random name beside `path`, then renames
+// it over `path`, so that `path` never stands missing or half made.
+template <typename Make>
+int make_then_rename(const char* path, Make make) {
+  std::string named;
+  if (under_free_name(folder_of(path), &named, make) < 0) return -1;
+  if (retried([&] { return ::rename(named.c_str(), path); }) == 0) return 0;
+  const int error = errno;
+  ::unlink(named.c_str());
+  errno = error;
+  return -1;
+}
+
+int make_symbolic_link(const char* target, const char* path) {
+  return make_then_rename(path, [&](const char* name) { return ::symlink(target, name); });
+}
+
+int make_hard_link(const char* existing, const char* path) {
+  // A rename between two names of one file does nothing, and would leave
+  // the random name behind: a link that is there already is kept.
+  struct stat from, to;
+  if (::lstat(existing, &from) == 0 && ::lstat(path, &to) == 0 && from.st_dev == to.st_dev &&
+      from.st_ino == to.st_ino) {
+    return 0;
+  }
+  return make_then_rename(path, [&](const char* name) {
+    return retried([&] { return ::linkat(AT_FDCWD, existing, AT_FDCWD, name, 0); });
+  });
+}
+
+int duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+int make_folder(const char* path, std::uint32_t mode) { return ::mkdir(path, static_cast<mode_t>(mode)); }
+
+int set_path_mode(const char* path, std::uint32_t mode) {
+  return retried([&] { return ::chmod(path, static_cast<mode_t>(mode)); });
+}
+
+int set_path_times(const char* path, const FileTime& accessed, const FileTime& modified) {
+  const struct timespec times[2] = {to_timespec(accessed), to_timespec(modified)};
+  return retried([&] { return ::utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW); });
+}
+
+int create_pending(const char* destination, PendingFile* pending) {
+  *pending = PendingFile{};
+  pending->folder = folder_of(destination);
+  // A file without a name vanishes with the process that made it, however
+  // the process ends. File systems without them get a random name.
+  pending->fd = retried([&] { return ::open(pending->folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+  if (pending->fd >= 0) return 0;
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  return under_free_name(pending->folder, &pending->named, [&](const char* path) {
+    pending->fd = retried([&] { return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
+    return pending->fd < 0 ? -1 : 0;
+  });
+}
+
+int set_pending_attributes(const PendingFile& pending, const FileStatus& status, bool owner, bool times) {
+  // The owner first: a change of owner clears the set-id bits.
+  if (owner) {
+    FileStatus now;
+    if (status_of(pending.fd, &now) < 0) return -1;
+    if ((now.owner != status.owner || now.group != status.group) &&
+        retried([&] { return ::fchown(pending.fd, status.owner, status.group); }) < 0) {
+      return -1;
+    }
+  }
+  if (retried([&] { return ::fchmod(pending.fd, static_cast<mode_t>(status.mode)); }) < 0) return -1;
+  if (times) {
+    const struct timespec stamps[2] = {to_timespec(status.accessed), to_timespec(status.modified)};
+    if (retried([&] { return ::futimens(pending.fd, stamps); }) < 0) return -1;
+  }
+  return 0;
+}
+
+int sync_pending(const PendingFile& pending) { return retried([&] { return ::fsync(pending.fd); }); }
+
+int commit_pending(PendingFile* pending, const char* destination) {
+  int error = 0;
+  if (pending->named.empty() &&
+      under_free_name(pending->folder, &pending->named,
+                      [&](const char* path) { return link_nameless(pending->fd, path); }) < 0) {
+    error = errno;
+  }
+  // The close is the last word on what was written: only after it does
+  // the file take its name.
+  if (::close(pending->fd) < 0 && error == 0) error = errno;
+  pending->fd = -1;
+  if (error == 0 && retried([&] { return ::rename(pending->named.c_str(), destination); }) < 0) error = errno;
+  if (error == 0) {
+    pending->named.clear();
+    return 0;
+  }
+  if (!pending->named.empty()) ::unlink(pending->named.c_str());
+  pending->named.clear();
+  errno = error;
+  return -1;
+}
+
+void discard_pending(PendingFile* pending) {
+  if (pending->fd >= 0) ::close(pending->fd);
+  pending->fd = -1;
+  if (!pending->named.empty()) ::unlink(pending->named.c_str());
+  pending->named.clear();
+}
 
 }  // namespace tab2fixed

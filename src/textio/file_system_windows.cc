@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -147,6 +148,80 @@ bool is_folder(const char* path) {
 }
 
 const char* error_text(int error) { return std::strerror(error); }
+
+int status_of_path(const char* path, bool follow_links, FileStatus* status) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data)) {
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    return -1;
+  }
+  *status = FileStatus{};
+  const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (link && !follow_links) {
+    status->identity.kind = FileKind::symbolic_link;
+  } else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    status->identity.kind = FileKind::directory;
+  } else {
+    status->identity.kind = FileKind::regular;
+  }
+  status->size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return 0;
+}
+
+int status_of(int fd, FileStatus* status) {
+  *status = FileStatus{};
+  return identify(fd, &status->identity);
+}
+
+int list_folder(const char* path, std::vector<std::string>* names) {
+  names->clear();
+  std::wstring pattern = wide(path);
+  if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_ACCESS_DENIED ? EACCES : error == ERROR_DIRECTORY ? ENOTDIR : ENOENT;
+    return -1;
+  }
+  do {
+    if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
+    names->push_back(narrow(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return 0;
+}
+
+// The tree-rewriting calls are not built here: tree_writes_supported()
+// tells the entry, which refuses the tree modes before anything is tried.
+bool tree_writes_supported() { return false; }
+
+namespace {
+int not_built() {
+  errno = ENOSYS;
+  return -1;
+}
+}  // namespace
+
+int open_regular_for_reading(const char*, FileStatus*) { return not_built(); }
+std::ptrdiff_t read_file_at(int, void*, std::size_t, std::int64_t) { return not_built(); }
+int resolve_path(const char*, std::string*) { return not_built(); }
+int read_link(const char*, std::string*) { return not_built(); }
+int make_symbolic_link(const char*, const char*) { return not_built(); }
+int make_hard_link(const char*, const char*) { return not_built(); }
+int duplicate(int fd) { return _dup(fd); }
+int make_folder(const char*, std::uint32_t) { return not_built(); }
+int set_path_mode(const char*, std::uint32_t) { return not_built(); }
+int set_path_times(const char*, const FileTime&, const FileTime&) { return not_built(); }
+int create_pending(const char*, PendingFile* pending) {
+  *pending = PendingFile{};
+  return not_built();
+}
+int set_pending_attributes(const PendingFile&, const FileStatus&, bool, bool) { return not_built(); }
+int sync_pending(const PendingFile&) { return not_built(); }
+int commit_pending(PendingFile*, const char*) { return not_built(); }
+void discard_pending(PendingFile*) {}
 
 int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int, const char* const*)) {
   std::vector<std::string> arguments;

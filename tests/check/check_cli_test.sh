@@ -130,11 +130,36 @@ case_tree_is_walked() {
   printf '%s\n' "$expected" | cmp -s - out || fail "the walk reported: $(cat out); expected: $expected"
   expect_status 2
   if [ "$(id -u)" = 0 ]; then
-    expect_file err "tab2fixed-check: cannot open 'tree/b/dangling.f': No such file or directory"
+    expect_file err "tab2fixed-check: cannot open 'tree/b/dangling.f': No such file or directory" \
+      "tab2fixed-check: 7 files checked, 1 failed"
   else
     expect_file err "tab2fixed-check: cannot open 'tree/b/dangling.f': No such file or directory" \
-      "tab2fixed-check: cannot open 'tree/b/locked.f': Permission denied"
+      "tab2fixed-check: cannot open 'tree/b/locked.f': Permission denied" \
+      "tab2fixed-check: 6 files checked, 2 failed"
   fi
+}
+
+# Suffixes are matched in any case, the dot optional; a folder that holds
+# no file to check is an error, never a clean report.
+case_suffixes_in_any_case_and_empty_folders() {
+  mkdir -p vms/deep/er other
+  make_hazard vms/deep/er/MAIN.SRC
+  make_clean vms/deep/COMMON.INC
+  make_clean other/notes.txt
+  for option in --suffix=src --suffix=.Src; do
+    run --no-notes "$option" vms
+    expect_status 1
+    expect_file out "$(hazard_line vms/deep/er/MAIN.SRC | head -1)"
+    expect_file err "tab2fixed-check: 1 file checked, 0 failed"
+  done
+  run vms other
+  expect_status 2
+  expect_file err "tab2fixed-check: no fixed-form sources under 'vms' (VMS trees: --suffix=.SRC)" \
+    "tab2fixed-check: no fixed-form sources under 'other' (VMS trees: --suffix=.SRC)" \
+    "tab2fixed-check: 0 files checked, 0 failed"
+  run --summary --suffix=SRC --suffix=inc vms
+  expect_status 1
+  grep -qx '2 files checked' out || fail "the summary does not count the files checked: $(cat out)"
 }
 
 case_summary_counts_findings_and_files() {
@@ -145,8 +170,9 @@ case_summary_counts_findings_and_files() {
   run --no-notes --summary tree
   expect_status 1
   class_names >names
-  tail -n "$(wc -l <names)" out >summary
-  expected=$(while read -r class; do
+  tail -n "$(($(wc -l <names) + 1))" out >summary
+  expected=$(echo "6 files checked"
+    while read -r class; do
     case $class in
       tab-in-text) echo "$class: 4 findings in 4 files" ;;
       not-tab-form) echo "$class: 1 finding in 1 file" ;;

@@ -1,0 +1,74 @@
+#include "textio/source_tree.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tab2fixed {
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool ends_without_case(std::string_view name, std::string_view suffix) {
+  if (name.size() <= suffix.size()) return false;
+  const std::string_view end = name.substr(name.size() - suffix.size());
+  return std::equal(end.begin(), end.end(), suffix.begin(), [](char a, char b) { return lower(a) == b; });
+}
+
+void walk_folder(const std::string& root, const std::string& relative, const SuffixSet& suffixes,
+                 const std::function<void(const TreeEntry& entry)>& visit,
+                 const std::function<void(const std::string& path, int error)>& fail) {
+  const std::string folder = relative.empty() ? root : (root.ends_with('/') ? root : root + '/') + relative;
+  std::vector<std::string> names;
+  if (list_folder(folder.c_str(), &names) < 0) {
+    fail(folder, errno);
+    return;
+  }
+  std::sort(names.begin(), names.end());
+  const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+  for (const std::string& name : names) {
+    TreeEntry entry;
+    entry.path = prefix + name;
+    entry.relative = relative.empty() ? name : relative + '/' + name;
+    if (status_of_path(entry.path.c_str(), false, &entry.status) < 0) {
+      // Gone since the listing, or not to be looked at: nothing to do.
+      continue;
+    }
+    entry.named_kind = entry.status.identity.kind;
+    entry.dangling = false;
+    if (entry.named_kind == FileKind::symbolic_link) {
+      FileStatus named;
+      entry.dangling = status_of_path(entry.path.c_str(), true, &named) < 0;
+      entry.named_kind = entry.dangling ? FileKind::other : named.identity.kind;
+    }
+    entry.chosen = entry.named_kind != FileKind::directory && (entry.dangling || entry.named_kind == FileKind::regular) &&
+                   suffixes.matches(name);
+    visit(entry);
+    if (entry.status.identity.kind == FileKind::directory) walk_folder(root, entry.relative, suffixes, visit, fail);
+  }
+}
+
+}  // namespace
+
+SuffixSet::SuffixSet() : suffixes_{".f", ".for", ".ftn", ".f77", ".fpp"} {}
+
+bool SuffixSet::add(std::string_view suffix) {
+  if (suffix.starts_with('.')) suffix.remove_prefix(1);
+  if (suffix.empty()) return false;
+  std::string dotted = ".";
+  for (char c : suffix) dotted += lower(c);
+  if (std::find(suffixes_.begin(), suffixes_.end(), dotted) == suffixes_.end()) suffixes_.push_back(dotted);
+  return true;
+}
+
+bool SuffixSet::matches(std::string_view name) const {
+  return std::any_of(suffixes_.begin(), suffixes_.end(),
+                     [name](const std::string& suffix) { return ends_without_case(name, suffix); });
+}
+
+void walk_tree(const std::string& root, const SuffixSet& suffixes,
+               const std::function<void(const TreeEntry& entry)>& visit,
+               const std::function<void(const std::string& path, int error)>& fail) {
+  walk_folder(root, "", suffixes, visit, fail);
+}
+
+}  // namespace tab2fixed

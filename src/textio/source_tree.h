@@ -1,0 +1,50 @@
+// The files a tree holds, as both programs walk it: folders in sorted
+// order, symbolic links to folders not followed, files chosen by suffix.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/file_system.h"
+
+namespace tab2fixed {
+
+// The suffixes that choose files in a folder, matched without regard to
+// the case of ASCII letters.
+class SuffixSet {
+ public:
+  // The suffixes gfortran reads as fixed form: .f, .for, .ftn, .f77, .fpp.
+  SuffixSet();
+
+  // Adds `suffix`, given with its leading dot or without; returns false,
+  // adding nothing, when it is empty or only a dot.
+  bool add(std::string_view suffix);
+
+  // True when `name` is longer than one of the suffixes and ends in it.
+  bool matches(std::string_view name) const;
+
+ private:
+  std::vector<std::string> suffixes_;  // each with its dot, in lower case
+};
+
+// One thing met by the walk.
+struct TreeEntry {
+  std::string path;      // the root, a slash, and `relative`
+  std::string relative;  // its path from the root, parts joined by slashes
+  FileStatus status;     // of the entry itself: a link is not followed
+  FileKind named_kind;   // what a symbolic link names (its own kind for any other entry)
+  bool dangling;         // a symbolic link that names nothing
+  bool chosen;           // a file, or a link to one, whose name has a chosen suffix
+};
+
+// Calls `visit` with every entry under the folder `root`, in byte order of
+// the names in each folder, a folder before what it holds, descending into
+// folders but not into symbolic links to them; a folder whose listing
+// cannot be read is handed to `fail` with its errno, and the walk goes on.
+void walk_tree(const std::string& root, const SuffixSet& suffixes,
+               const std::function<void(const TreeEntry& entry)>& visit,
+               const std::function<void(const std::string& path, int error)>& fail);
+
+}  // namespace tab2fixed
