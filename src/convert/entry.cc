@@ -3,6 +3,7 @@
 #include "cli/messages.h"
 #include "convert/converter.h"
 #include "convert/run_options.h"
+#include "convert/tree_arguments.h"
 #include "textio/file_system.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
@@ -98,10 +99,25 @@ int convert(const char* input_operand, const char* output_operand, const RunOpti
   return status;
 }
 
+// The run over many files, in place or into a separate tree.
+int run_tree(int argc, const char* const* argv) {
+  TreeOptions options;
+  std::vector<std::string> paths;
+  const std::string problem = parse_tree_arguments(argc, argv, &options, &paths);
+  if (!problem.empty()) {
+    complain_of_usage(PROGRAM, USAGE, problem.c_str());
+    return FAILURE_STATUS;
+  }
+  return convert_tree(options, paths);
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv) {
   if (hold_standard_streams(PROGRAM) < 0) return FAILURE_STATUS;
+  for (int i = 1; i < argc; ++i) {
+    if (asks_for_tree(argv[i])) return run_tree(argc, argv);
+  }
   RunOptions options;
   const OptionProblem problem = parse_run_options(argc, argv, &options);
   if (problem.error != 0) {

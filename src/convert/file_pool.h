@@ -1,0 +1,20 @@
+// Work on many files at once, with its results told in a fixed order.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace tab2fixed {
+
+// The number of threads a pool takes when not told: the processors the
+// system reports, at least 1.
+unsigned processor_count();
+
+// Calls work(i) for every i in [0, count) on `threads` threads (the caller's
+// among them; at least 1, at most count), and finish(i) for every i in
+// increasing order, each as soon as work(0..i) are all done, one call at a
+// time; returns once every finish() has returned.
+void run_in_order(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work,
+                  const std::function<void(std::size_t)>& finish);
+
+}  // namespace tab2fixed

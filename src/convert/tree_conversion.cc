@@ -1,0 +1,532 @@
+#include "convert/tree_conversion.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "cli/shown_path.h"
+#include "convert/converter.h"
+#include "convert/entry.h"
+#include "convert/file_pool.h"
+#include "textio/characters.h"
+#include "textio/file_system.h"
+#include "textio/text_input.h"
+#include "textio/text_output.h"
+
+namespace tab2fixed {
+namespace {
+
+// What became of one file, as the counts tell it.
+enum class Outcome { none, converted, copied, skipped, failed };
+
+// One thing to do, planned by the walk and done by the pool.
+struct Job {
+  enum class Kind { told, convert_in_place, convert_copy, copy_file, copy_link };
+  Kind kind = Kind::told;
+  std::string shown;                      // the path the messages name
+  std::string source;                     // the file read
+  std::vector<std::string> destinations;  // the first is written; the others become hard links to it
+  std::string link_text;                  // of a symbolic link copied as it stands
+  FileStatus status;                      // of the source, a link itself not followed
+  Outcome outcome = Outcome::none;
+  std::string message;  // a failure, for standard error
+  std::string note;     // what was done, for --verbose
+};
+
+std::string quoted(const std::string& path) {
+  char shown[SHOWN_PATH_SIZE];
+  return std::string("'") + shown_path(path.c_str(), shown) + "'";
+}
+
+// "WHAT 'PATH': REASON", the form of every failure.
+std::string failure(const char* what, const std::string& path, int error) {
+  return std::string(what) + " " + quoted(path) + ": " + error_text(error);
+}
+
+void fail(Job* job, std::string message) {
+  job->outcome = Outcome::failed;
+  job->message = std::move(message);
+}
+
+std::string parent_of(const std::string& relative) {
+  const std::size_t slash = relative.rfind('/');
+  return slash == std::string::npos ? std::string() : relative.substr(0, slash);
+}
+
+std::string last_part(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::size_t slash = trimmed.rfind('/');
+  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+// True when `path` is `folder` or lies under it; both canonical.
+bool is_within(const std::string& path, const std::string& folder) {
+  if (path == folder) return true;
+  const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+  return path.starts_with(prefix);
+}
+
+// Whether the file `fd` holds is converted already: no TAB, no SUB, and
+// every CR the first byte of a CR LF and every LF the second. Returns 1
+// when it is, 0 when not, -1 with errno set when it cannot be read. The
+// file's position is left where it was.
+int is_converted(int fd) {
+  char8_t block[16 * 1024];
+  std::int64_t offset = 0;
+  bool after_cr = false;
+  for (;;) {
+    const std::ptrdiff_t got = read_file_at(fd, block, sizeof block, offset);
+    if (got < 0) return -1;
+    if (got == 0) return after_cr ? 0 : 1;
+    for (std::ptrdiff_t i = 0; i < got; ++i) {
+      const char8_t byte = block[i];
+      if (byte == TAB || byte == SUB || after_cr != (byte == LF)) return 0;
+      after_cr = byte == CR;
+    }
+    offset += got;
+  }
+}
+
+// Copies the bytes of `from` into `to` as they stand; returns 0, or -1 with
+// *read_error or *write_error set.
+int copy_bytes(int from, int to, int* read_error, int* write_error) {
+  char8_t block[64 * 1024];
+  for (;;) {
+    const std::ptrdiff_t got = read_file(from, block, sizeof block);
+    if (got < 0) {
+      *read_error = errno;
+      return -1;
+    }
+    if (got == 0) return 0;
+    for (std::ptrdiff_t done = 0; done < got;) {
+      const std::ptrdiff_t stored = write_file(to, block + done, static_cast<std::size_t>(got - done));
+      if (stored <= 0) {
+        *write_error = stored < 0 ? errno : ENOSPC;
+        return -1;
+      }
+      done += stored;
+    }
+  }
+}
+
+class TreeRun {
+ public:
+  explicit TreeRun(const TreeOptions& options) : options_(options) {}
+
+  int run(const std::vector<std::string>& paths) {
+    if (!tree_writes_supported()) {
+      std::fprintf(stderr, "tab2fixed: --in-place and --to are not available on this system\n");
+      return FAILURE_STATUS;
+    }
+    if (options_.mode == TreeOptions::Mode::to_folder && !prepare_destination(paths)) return FAILURE_STATUS;
+    for (const std::string& path : paths) plan_argument(path);
+    const unsigned threads = options_.threads == 0 ? processor_count() : options_.threads;
+    run_in_order(
+        jobs_.size(), threads, [this](std::size_t i) { perform(&jobs_[i]); },
+        [this](std::size_t i) { tell(jobs_[i]); });
+    finish_folders();
+    if (walked_) {
+      std::fprintf(stderr, "tab2fixed: %lld file%s converted, ", counts_[Outcome::converted],
+                   counts_[Outcome::converted] == 1 ? "" : "s");
+      if (options_.copy_others) std::fprintf(stderr, "%lld copied, ", counts_[Outcome::copied]);
+      std::fprintf(stderr, "%lld failed, %lld skipped\n", counts_[Outcome::failed], counts_[Outcome::skipped]);
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "tab2fixed: cannot write standard output: %s\n", error_text(errno));
+      return FAILURE_STATUS;
+    }
+    return counts_[Outcome::failed] == 0 ? 0 : FAILURE_STATUS;
+  }
+
+ private:
+  bool to_folder() const { return options_.mode == TreeOptions::Mode::to_folder; }
+
+  // Refuses a destination inside a source folder, or a source folder
+  // inside it, before anything is written; then makes it when missing.
+  bool prepare_destination(const std::vector<std::string>& paths) {
+    const std::string& destination = options_.destination;
+    std::string canonical;
+    const bool exists = resolve_path(destination.c_str(), &canonical) == 0;
+    if (!exists) {
+      std::string parent = destination;
+      while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+      const std::size_t slash = parent.rfind('/');
+      parent = slash == std::string::npos ? "." : slash == 0 ? "/" : parent.substr(0, slash);
+      if (resolve_path(parent.c_str(), &canonical) < 0) {
+        std::fprintf(stderr, "tab2fixed: %s\n", failure("cannot create", destination, errno).c_str());
+        return false;
+      }
+      if (!canonical.ends_with('/')) canonical += '/';
+      canonical += last_part(destination);
+    }
+    bool refused = false;
+    for (const std::string& path : paths) {
+      FileStatus status;
+      std::string source;
+      if (status_of_path(path.c_str(), true, &status) < 0 || status.identity.kind != FileKind::directory ||
+          resolve_path(path.c_str(), &source) < 0) {
+        continue;
+      }
+      if (is_within(canonical, source) || is_within(source, canonical)) {
+        std::fprintf(stderr, "tab2fixed: %s and %s: the one lies within the other; nothing was written\n",
+                     quoted(destination).c_str(), quoted(path).c_str());
+        refused = true;
+      }
+      roots_[path] = source;
+    }
+    if (refused) return false;
+    if (!exists && make_folder(destination.c_str(), 0777) < 0) {
+      std::fprintf(stderr, "tab2fixed: %s\n", failure("cannot create", destination, errno).c_str());
+      return false;
+    }
+    FileStatus status;
+    if (status_of_path(destination.c_str(), true, &status) < 0 || status.identity.kind != FileKind::directory) {
+      std::fprintf(stderr, "tab2fixed: %s\n", failure("cannot write into", destination, ENOTDIR).c_str());
+      return false;
+    }
+    return true;
+  }
+
+  void plan_argument(const std::string& path) {
+    FileStatus followed;
+    if (status_of_path(path.c_str(), true, &followed) == 0 && followed.identity.kind == FileKind::directory) {
+      plan_folder(path);
+      return;
+    }
+    TreeEntry entry;
+    entry.path = path;
+    entry.relative = last_part(path);
+    if (status_of_path(path.c_str(), false, &entry.status) < 0) {
+      Job job;
+      fail(&job, failure("cannot open", path, errno));
+      jobs_.push_back(std::move(job));
+      return;
+    }
+    entry.dangling = entry.status.identity.kind == FileKind::symbolic_link &&
+                     status_of_path(path.c_str(), true, &followed) < 0;
+    entry.named_kind = entry.dangling ? FileKind::other : followed.identity.kind;
+    entry.chosen = true;
+    current_root_.clear();
+    plan_file(entry, true);
+  }
+
+  void plan_folder(const std::string& root) {
+    walked_ = true;
+    current_root_ = root;
+    if (to_folder() && roots_.count(root) == 0) {
+      std::string canonical;
+      if (resolve_path(root.c_str(), &canonical) == 0) roots_[root] = canonical;
+    }
+    bool any = false;
+    walk_tree(
+        root, options_.suffixes,
+        [&](const TreeEntry& entry) {
+          if (entry.status.identity.kind == FileKind::directory) {
+            folder_status_[entry.relative] = entry.status;
+            if (to_folder() && options_.copy_others) ensure_folder(entry.relative);
+            return;
+          }
+          any = any || entry.chosen;
+          plan_file(entry, false);
+        },
+        [&](const std::string& path, int error) {
+          Job job;
+          fail(&job, failure("cannot read folder", path, error));
+          jobs_.push_back(std::move(job));
+        });
+    if (!any) {
+      Job job;
+      fail(&job, "no fixed-form sources under " + quoted(root) + " (VMS trees: --suffix=.SRC)");
+      jobs_.push_back(std::move(job));
+    }
+  }
+
+  void plan_file(const TreeEntry& entry, bool named) {
+    Job job;
+    job.shown = entry.path;
+    job.status = entry.status;
+    job.source = entry.path;
+    if (to_folder()) {
+      plan_copy(entry, named, std::move(job));
+    } else if (entry.chosen) {
+      plan_in_place(entry, std::move(job));
+    }
+  }
+
+  void plan_in_place(const TreeEntry& entry, Job job) {
+    if (entry.status.identity.kind == FileKind::symbolic_link) {
+      // The file a link names is converted where it is; the link stays.
+      if (entry.dangling || resolve_path(entry.path.c_str(), &job.source) < 0 ||
+          status_of_path(job.source.c_str(), true, &job.status) < 0) {
+        fail(&job, failure("cannot open", entry.path, entry.dangling ? ENOENT : errno));
+        jobs_.push_back(std::move(job));
+        return;
+      }
+    }
+    if (job.status.identity.kind != FileKind::regular) {
+      fail(&job, quoted(entry.path) + " is not a regular file: left as it is");
+    } else if (job.status.links > 1) {
+      fail(&job, quoted(entry.path) + " has " + std::to_string(job.status.links) +
+                     " hard links: left as it is, since a new file would split them");
+    } else if (auto [seen, fresh] = seen_.try_emplace(key(job.status), jobs_.size()); !fresh) {
+      job.note = quoted(entry.path) + ": the same file as " + quoted(jobs_[seen->second].shown);
+    } else {
+      job.kind = Job::Kind::convert_in_place;
+    }
+    jobs_.push_back(std::move(job));
+  }
+
+  void plan_copy(const TreeEntry& entry, bool named, Job job) {
+    if (!entry.chosen && !options_.copy_others) return;
+    const std::string destination = join(options_.destination, entry.relative);
+    if (!taken_.insert(destination).second) {
+      fail(&job, quoted(destination) + " would be written twice: " + quoted(entry.path) + " left out");
+      jobs_.push_back(std::move(job));
+      return;
+    }
+    if (!ensure_folder(parent_of(entry.relative))) {
+      fail(&job, failure("cannot create", destination, folder_error_));
+      jobs_.push_back(std::move(job));
+      return;
+    }
+    job.destinations.push_back(destination);
+    const bool link = entry.status.identity.kind == FileKind::symbolic_link;
+    if (link && (read_link(entry.path.c_str(), &job.link_text) < 0)) {
+      fail(&job, failure("cannot read", entry.path, errno));
+      jobs_.push_back(std::move(job));
+      return;
+    }
+    if (link && (!entry.chosen || entry.dangling || keeps_link(entry, job.link_text))) {
+      if (entry.dangling && !options_.copy_others) {
+        fail(&job, failure("cannot open", entry.path, ENOENT));
+      } else {
+        job.kind = Job::Kind::copy_link;
+      }
+      jobs_.push_back(std::move(job));
+      return;
+    }
+    if (link && (resolve_path(entry.path.c_str(), &job.source) < 0 ||
+                 status_of_path(job.source.c_str(), true, &job.status) < 0)) {
+      fail(&job, failure("cannot open", entry.path, errno));
+      jobs_.push_back(std::move(job));
+      return;
+    }
+    if (job.status.identity.kind != FileKind::regular) {
+      job.outcome = Outcome::skipped;
+      job.note = quoted(entry.path) + ": not a regular file, not copied";
+      jobs_.push_back(std::move(job));
+      return;
+    }
+    if (named) {
+      FileStatus there;
+      if (status_of_path(destination.c_str(), true, &there) == 0 && is_same_file(job.status.identity, there.identity)) {
+        fail(&job, quoted(entry.path) + " and " + quoted(destination) + " are the same file");
+        jobs_.push_back(std::move(job));
+        return;
+      }
+    }
+    // Further names of a file already planned become hard links to its copy.
+    if (job.status.links > 1) {
+      auto [seen, fresh] = seen_.try_emplace(key(job.status), jobs_.size());
+      if (!fresh) {
+        jobs_[seen->second].destinations.push_back(destination);
+        return;
+      }
+    }
+    job.kind = entry.chosen ? Job::Kind::convert_copy : Job::Kind::copy_file;
+    jobs_.push_back(std::move(job));
+  }
+
+  // A link to a chosen file of the same tree, by a path relative to where
+  // it stands, names that file's converted copy once copied as it is.
+  bool keeps_link(const TreeEntry& entry, const std::string& text) {
+    if (current_root_.empty() || text.empty() || text.front() == '/') return false;
+    std::string target;
+    if (resolve_path(entry.path.c_str(), &target) < 0) return false;
+    return is_within(target, roots_[current_root_]) && target != roots_[current_root_] &&
+           options_.suffixes.matches(last_part(target));
+  }
+
+  static std::string join(const std::string& folder, const std::string& relative) {
+    if (relative.empty()) return folder;
+    return (folder.ends_with('/') ? folder : folder + '/') + relative;
+  }
+
+  static std::pair<std::uint64_t, std::uint64_t> key(const FileStatus& status) {
+    return {status.identity.device, status.identity.inode};
+  }
+
+  // Makes the folder `relative` under the destination, and those it lies
+  // in; returns false, with folder_error_ set, when one cannot be made or
+  // something other than a folder stands in its place.
+  bool ensure_folder(const std::string& relative) {
+    if (relative.empty()) return true;
+    if (auto known = folder_made_.find(relative); known != folder_made_.end()) {
+      folder_error_ = known->second;
+      return known->second == 0;
+    }
+    int error = 0;
+    const std::string path = join(options_.destination, relative);
+    if (!ensure_folder(parent_of(relative))) {
+      error = folder_error_;
+    } else if (make_folder(path.c_str(), 0700) < 0) {
+      error = errno;
+      FileStatus there;
+      // A folder of an earlier run is used again; a link is never followed.
+      if (error == EEXIST && status_of_path(path.c_str(), false, &there) == 0 &&
+          there.identity.kind == FileKind::directory) {
+        error = 0;
+      }
+    }
+    folder_made_[relative] = error;
+    folder_error_ = error;
+    if (error != 0) {
+      Job job;
+      fail(&job, failure("cannot create folder", path, error));
+      jobs_.push_back(std::move(job));
+      return false;
+    }
+    made_folders_.push_back(relative);
+    return true;
+  }
+
+  // The folders take their modes and times once all they hold is written.
+  void finish_folders() {
+    for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it) {
+      const auto status = folder_status_.find(*it);
+      if (status == folder_status_.end()) continue;
+      const std::string path = join(options_.destination, *it);
+      if (set_path_mode(path.c_str(), status->second.mode) < 0 ||
+          set_path_times(path.c_str(), status->second.accessed, status->second.modified) < 0) {
+        Job job;
+        fail(&job, failure("cannot set the mode and times of", path, errno));
+        tell(job);
+      }
+    }
+  }
+
+  void perform(Job* job) {
+    switch (job->kind) {
+      case Job::Kind::told: return;
+      case Job::Kind::convert_in_place: return write_file_for(job, job->source, true, true);
+      case Job::Kind::convert_copy: return write_file_for(job, job->destinations[0], true, false);
+      case Job::Kind::copy_file: return write_file_for(job, job->destinations[0], false, false);
+      case Job::Kind::copy_link: return copy_link(job);
+    }
+  }
+
+  void copy_link(Job* job) {
+    const std::string& destination = job->destinations[0];
+    if (make_symbolic_link(job->link_text.c_str(), destination.c_str()) < 0) {
+      return fail(job, failure("cannot create", destination, errno));
+    }
+    // Only the times of a link can be kept; its mode means nothing.
+    set_path_times(destination.c_str(), job->status.accessed, job->status.modified);
+    job->outcome = options_.copy_others ? Outcome::copied : Outcome::none;
+    job->note = quoted(job->shown) + ": link copied";
+  }
+
+  // Writes the conversion of job->source (or, unless `convert`, its bytes
+  // as they stand) into a pending file that takes the name `destination`
+  // only once it is whole.
+  void write_file_for(Job* job, const std::string& destination, bool convert, bool in_place) {
+    FileStatus status;
+    const int fd = open_regular_for_reading(job->source.c_str(), &status);
+    if (fd < 0) return fail(job, failure("cannot open", job->shown, errno));
+    TextInput in(fd);
+    if (in_place && status.links > 1) {
+      return fail(job, quoted(job->shown) + " has " + std::to_string(status.links) +
+                           " hard links: left as it is, since a new file would split them");
+    }
+    if (convert) {
+      const int converted = is_converted(fd);
+      if (converted < 0) return fail(job, failure("cannot read", job->shown, errno));
+      if (converted == 1) {
+        job->outcome = Outcome::skipped;
+        job->note = quoted(job->shown) + ": already converted, " + (in_place ? "left as it is" : "copied as it is");
+        if (in_place) return;
+        convert = false;
+      }
+    }
+    PendingFile pending;
+    if (create_pending(destination.c_str(), &pending) < 0) {
+      return fail(job, failure(in_place ? "cannot create a new file beside" : "cannot create", destination, errno));
+    }
+    int read_error = 0, write_error = 0;
+    if (convert) {
+      const int out_fd = duplicate(pending.fd);
+      TextOutput out(out_fd, errno);
+      in.end_when_failed(out.write_error());
+      convert_tab_form(in, out, options_.conversion);
+      read_error = in.error();
+      if (out.close() < 0) write_error = out.error();
+    } else {
+      copy_bytes(fd, pending.fd, &read_error, &write_error);
+    }
+    in.close();
+    if (read_error != 0 || write_error != 0) {
+      discard_pending(&pending);
+      if (read_error != 0) return fail(job, failure("cannot read", job->shown, read_error));
+      return fail(job, failure("cannot write", destination, write_error));
+    }
+    // In place the owner must be kept; a copy keeps it where it may, as
+    // cp -p does.
+    const bool times = in_place ? options_.keep_date : true;
+    int kept = set_pending_attributes(pending, status, true, times);
+    if (kept < 0 && !in_place && errno == EPERM) kept = set_pending_attributes(pending, status, false, times);
+    if (kept < 0) {
+      const int error = errno;
+      discard_pending(&pending);
+      return fail(job, failure("cannot keep the mode, owner and group of", job->shown, error));
+    }
+    // The original is replaced only by what is on the device.
+    if (in_place && sync_pending(pending) < 0) {
+      const int error = errno;
+      discard_pending(&pending);
+      return fail(job, failure("cannot write", destination, error));
+    }
+    if (commit_pending(&pending, destination.c_str()) < 0) {
+      return fail(job, failure(in_place ? "cannot replace" : "cannot create", destination, errno));
+    }
+    for (std::size_t i = 1; i < job->destinations.size(); ++i) {
+      if (make_hard_link(destination.c_str(), job->destinations[i].c_str()) < 0) {
+        return fail(job, failure("cannot create", job->destinations[i], errno));
+      }
+    }
+    if (job->outcome == Outcome::skipped) return;
+    job->outcome = convert ? Outcome::converted : Outcome::copied;
+    job->note = quoted(job->shown) + (convert ? ": converted" : ": copied");
+  }
+
+  // Prints what became of `job`, in the order of the plan.
+  void tell(const Job& job) {
+    ++counts_[job.outcome];
+    if (!job.message.empty()) std::fprintf(stderr, "tab2fixed: %s\n", job.message.c_str());
+    if (options_.verbose && !job.note.empty()) std::fprintf(stdout, "%s\n", job.note.c_str());
+  }
+
+  const TreeOptions& options_;
+  std::vector<Job> jobs_;
+  bool walked_ = false;
+  std::string current_root_;
+  std::map<std::string, std::string> roots_;  // each source folder and its canonical path
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> seen_;  // a file's first job
+  std::set<std::string> taken_;                                           // destinations planned
+  std::map<std::string, FileStatus> folder_status_;                       // each source folder's, by relative path
+  std::map<std::string, int> folder_made_;                                // each destination folder: 0 or its errno
+  std::vector<std::string> made_folders_;
+  int folder_error_ = 0;
+  std::map<Outcome, long long> counts_;
+};
+
+}  // namespace
+
+int convert_tree(const TreeOptions& options, const std::vector<std::string>& paths) {
+  return TreeRun(options).run(paths);
+}
+
+}  // namespace tab2fixed

@@ -1,0 +1,38 @@
+// Many files converted in one run: in place, or into a separate tree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/conversion_options.h"
+#include "textio/source_tree.h"
+
+namespace tab2fixed {
+
+struct TreeOptions {
+  enum class Mode { in_place, to_folder };
+  Mode mode = Mode::in_place;
+  std::string destination;    // the folder of Mode::to_folder
+  bool copy_others = false;   // to_folder: copy what is not converted too
+  bool keep_date = false;     // in_place: keep the times of each file
+  bool verbose = false;       // say on standard output what became of each file
+  unsigned threads = 0;       // files converted at once; 0 for one per processor
+  SuffixSet suffixes;         // what chooses files in a folder
+  ConversionOptions conversion;
+};
+
+// Converts each FILE of `paths`, whatever its name, and each chosen file
+// under each FOLDER of `paths`, as `options` say; names each file that
+// fails on standard error with its reason and goes on; after a FOLDER,
+// ends with the counts on standard error. Returns 0 when every file was
+// converted or left as already converted, else FAILURE_STATUS.
+//
+// In place, a file is written beside itself and renamed over itself only
+// once the whole conversion is written, synced and closed, so a failure
+// or a killed run leaves it as it was and nothing beside it; its mode,
+// owner and group are kept. A symbolic link is followed and stays a link;
+// a file of several hard links is refused, since a rename would split them.
+// A file with no TAB, no SUB and every line ended by CR LF is left alone.
+int convert_tree(const TreeOptions& options, const std::vector<std::string>& paths);
+
+}  // namespace tab2fixed
