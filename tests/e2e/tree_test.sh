@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# End-to-end cases for the runs over many files, --in-place and --to=DEST,
+# on a small tree that holds every kind of entry a real one does.
+# Usage: tree_test.sh PROGRAM SOURCE_DIR CASE
+set -u
+. "$(dirname "$0")/../support/test_lib.sh"
+prog=$1
+source_dir=$2
+case_name=$3
+posix_only "symbolic and hard links, modes, owners and times"
+
+cd "$work" || exit 1
+
+# A tab-form source with CR LF line ends, different for each name.
+make_source() {
+  mkdir -p "$(dirname "$1")"
+  printf '10\tX = 1\r\n\t1\tY = 2\r\n\tCALL %s\t! note\r\n' "$(basename "$1" | tr -c 'A-Za-z0-9\n' 'X')" >"$1"
+}
+
+# The tree: subfolders; .FOR, .SRC and .INC files; a space in a name;
+# modes 600 and 755; an old time; a symbolic link to a file and one to a
+# folder outside; two hard links of one file; a dangling link; an
+# unreadable file; a file already converted; and a hand-kept x.orig.
+make_tree() {
+  make_source tree/MAIN.FOR
+  make_source tree/lib/deep/er/SOLVE.SRC
+  make_source tree/lib/COMMON.INC
+  make_source "tree/lib/with space.for"
+  make_source tree/lib/PRIVATE.FOR
+  chmod 600 tree/lib/PRIVATE.FOR
+  make_source tree/lib/RUN.FOR
+  chmod 755 tree/lib/RUN.FOR
+  make_source tree/lib/OLD.FOR
+  touch -d '1991-03-04 05:06:07' tree/lib/OLD.FOR
+  ln -s ../MAIN.FOR tree/lib/link.FOR
+  make_source elsewhere/OUTSIDE.FOR
+  ln -s ../elsewhere tree/outside
+  make_source tree/lib/ONE.FOR
+  ln tree/lib/ONE.FOR tree/lib/TWO.FOR
+  ln -s nowhere.FOR tree/lib/dangling.FOR
+  make_source tree/lib/LOCKED.FOR
+  chmod 000 tree/lib/LOCKED.FOR
+  printf '      X = 1\r\n      END\r\n' >tree/lib/DONE.FOR
+  printf 'kept by hand\n' >tree/lib/x.orig
+  printf 'notes\n' >tree/README
+  touch -d '1992-01-01 00:00:00' tree/lib/deep tree/lib/deep/er
+  # What each chosen file becomes, by the two-path form.
+  mkdir expected
+  for f in MAIN.FOR lib/deep/er/SOLVE.SRC lib/COMMON.INC "lib/with space.for" lib/PRIVATE.FOR lib/RUN.FOR \
+    lib/OLD.FOR lib/ONE.FOR; do
+    mkdir -p "expected/$(dirname "$f")"
+    "$prog" "tree/$f" "expected/$f" || fail "the two-path form failed on $f"
+  done
+  "$prog" elsewhere/OUTSIDE.FOR expected/OUTSIDE.FOR
+  cp -a tree pristine
+  cp -a elsewhere pristine-elsewhere
+}
+
+# Runs the program as a user who may not read a file of mode 000, as root
+# may: without the capabilities that override file permissions.
+run() {
+  if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || { echo "root without setpriv cannot be denied a file: skipped"; exit 77; }
+    setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search \
+      "$prog" "$@" >out 2>err
+  else
+    "$prog" "$@" >out 2>err
+  fi
+  status=$?
+}
+
+expect_status() {
+  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(cat err))"
+}
+
+# expect_lines FILE LINE...: FILE holds exactly these lines.
+expect_lines() {
+  local file=$1
+  shift
+  printf '%s\n' "$@" | cmp -s - "$file" || fail "$file holds '$(cat "$file")', expected '$(printf '%s\n' "$@")'"
+}
+
+same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+attributes() { stat -c '%a %u %g %Y' "$1"; }
+no_pending_files() {
+  local left
+  left=$(find "$@" -name '.tab2fixed-*')
+  [ -z "$left" ] || fail "files left behind: $left"
+}
+
+case_in_place_converts_the_tree() {
+  make_tree
+  run --in-place --verbose --suffix=src --suffix=.Inc tree
+  expect_status 255
+  expect_lines err \
+    "tab2fixed: cannot open 'tree/lib/LOCKED.FOR': Permission denied" \
+    "tab2fixed: 'tree/lib/ONE.FOR' has 2 hard links: left as it is, since a new file would split them" \
+    "tab2fixed: 'tree/lib/TWO.FOR' has 2 hard links: left as it is, since a new file would split them" \
+    "tab2fixed: cannot open 'tree/lib/dangling.FOR': No such file or directory" \
+    "tab2fixed: 7 files converted, 4 failed, 1 skipped"
+  expect_lines out \
+    "'tree/MAIN.FOR': converted" \
+    "'tree/lib/COMMON.INC': converted" \
+    "'tree/lib/DONE.FOR': already converted, left as it is" \
+    "'tree/lib/OLD.FOR': converted" \
+    "'tree/lib/PRIVATE.FOR': converted" \
+    "'tree/lib/RUN.FOR': converted" \
+    "'tree/lib/deep/er/SOLVE.SRC': converted" \
+    "'tree/lib/link.FOR': the same file as 'tree/MAIN.FOR'" \
+    "'tree/lib/with space.for': converted"
+  for f in MAIN.FOR lib/deep/er/SOLVE.SRC lib/COMMON.INC "lib/with space.for" lib/PRIVATE.FOR lib/RUN.FOR lib/OLD.FOR; do
+    same "tree/$f" "expected/$f"
+  done
+  # Left as they were: the hard links, the locked, converted and other files.
+  for f in lib/ONE.FOR lib/TWO.FOR lib/LOCKED.FOR lib/DONE.FOR lib/x.orig README; do
+    same "tree/$f" "pristine/$f"
+  done
+  [ "$(stat -c %h tree/lib/ONE.FOR)" = 2 ] && [ "$(stat -c %i tree/lib/ONE.FOR)" = "$(stat -c %i tree/lib/TWO.FOR)" ] ||
+    fail "the hard links were split"
+  [ "$(readlink tree/lib/link.FOR)" = ../MAIN.FOR ] || fail "the link to a file is no longer that link"
+  [ "$(readlink tree/outside)" = ../elsewhere ] && same elsewhere/OUTSIDE.FOR pristine-elsewhere/OUTSIDE.FOR ||
+    fail "the link to a folder was followed"
+  [ "$(stat -c %a tree/lib/PRIVATE.FOR)" = 600 ] && [ "$(stat -c %a tree/lib/RUN.FOR)" = 755 ] ||
+    fail "modes not kept: $(stat -c '%n %a' tree/lib/PRIVATE.FOR tree/lib/RUN.FOR)"
+  [ "$(stat -c %Y tree/lib/OLD.FOR)" != "$(stat -c %Y pristine/lib/OLD.FOR)" ] || fail "the old time was kept without --keep-date"
+  no_pending_files tree
+  # A second run finds everything converted, and says so without --verbose
+  # only in the count.
+  chmod 644 tree/lib/LOCKED.FOR
+  rm tree/lib/TWO.FOR tree/lib/dangling.FOR
+  run -i --suffix=SRC --suffix=INC tree
+  expect_status 0
+  expect_lines err "tab2fixed: 2 files converted, 0 failed, 8 skipped"
+  [ ! -s out ] || fail "output without --verbose: $(cat out)"
+}
+
+# --keep-date keeps the times; a file named on the command line is taken
+# whatever its suffix; the symbolic link named is followed and stays a link.
+case_in_place_keeps_dates_and_takes_named_files() {
+  make_tree
+  run --in-place --keep-date tree/lib/OLD.FOR tree/README tree/lib/link.FOR
+  expect_status 0
+  [ ! -s err ] || fail "a count or message after files only: $(cat err)"
+  same tree/lib/OLD.FOR expected/lib/OLD.FOR
+  same tree/MAIN.FOR expected/MAIN.FOR
+  [ "$(attributes tree/lib/OLD.FOR)" = "$(attributes pristine/lib/OLD.FOR)" ] || fail "--keep-date did not keep the time"
+  [ -L tree/lib/link.FOR ] || fail "the link was replaced"
+  printf 'notes\r\n' | cmp -s - tree/README || fail "the named README was not converted"
+}
+
+# A folder that yields no file is an error with a hint, and the others go on.
+case_folder_without_sources() {
+  make_tree
+  mkdir vms
+  make_source vms/A/B/C/D/MAIN.SRC
+  cp vms/A/B/C/D/MAIN.SRC MAIN.SRC
+  run --in-place vms tree/MAIN.FOR
+  expect_status 255
+  expect_lines err \
+    "tab2fixed: no fixed-form sources under 'vms' (VMS trees: --suffix=.SRC)" \
+    "tab2fixed: 1 file converted, 1 failed, 0 skipped"
+  same tree/MAIN.FOR expected/MAIN.FOR
+  same vms/A/B/C/D/MAIN.SRC MAIN.SRC
+  run --in-place --suffix=.SRC vms
+  expect_status 0
+  expect_lines err "tab2fixed: 1 file converted, 0 failed, 0 skipped"
+}
+
+case_to_copies_the_whole_tree() {
+  make_tree
+  chmod 644 tree/lib/LOCKED.FOR
+  run --to=fixed --copy-others --suffix=SRC --suffix=inc tree
+  expect_status 0
+  expect_lines err "tab2fixed: 9 files converted, 5 copied, 0 failed, 1 skipped"
+  diff -r --no-dereference tree pristine >/dev/null || fail "the source tree was changed"
+  for f in MAIN.FOR lib/deep/er/SOLVE.SRC lib/COMMON.INC "lib/with space.for" lib/PRIVATE.FOR lib/RUN.FOR lib/OLD.FOR lib/ONE.FOR; do
+    same "fixed/$f" "expected/$f"
+    [ "$(attributes "fixed/$f")" = "$(attributes "tree/$f")" ] || fail "$f: $(attributes "fixed/$f") against $(attributes "tree/$f")"
+  done
+  "$prog" tree/lib/LOCKED.FOR expected/LOCKED.FOR
+  same fixed/lib/LOCKED.FOR expected/LOCKED.FOR
+  for f in lib/DONE.FOR lib/x.orig README; do
+    same "fixed/$f" "tree/$f"
+    [ "$(attributes "fixed/$f")" = "$(attributes "tree/$f")" ] || fail "$f: its mode or time was not kept"
+  done
+  for d in lib/deep lib/deep/er; do
+    [ "$(stat -c '%a %Y' "fixed/$d")" = "$(stat -c '%a %Y' "tree/$d")" ] || fail "the folder $d lost its mode or time"
+  done
+  [ "$(stat -c %i fixed/lib/ONE.FOR)" = "$(stat -c %i fixed/lib/TWO.FOR)" ] || fail "the hard links were split"
+  for link in lib/link.FOR outside lib/dangling.FOR; do
+    [ "$(readlink "fixed/$link")" = "$(readlink "tree/$link")" ] || fail "the link $link was not copied as a link"
+  done
+  no_pending_files fixed tree
+  # Without --copy-others only the converted files are there.
+  run --to=only --suffix=SRC --suffix=inc tree
+  expect_status 255
+  expect_lines err "tab2fixed: cannot open 'tree/lib/dangling.FOR': No such file or directory" \
+    "tab2fixed: 9 files converted, 1 failed, 1 skipped"
+  [ "$(cd only && find . \( -type f -o -type l \) | sort | tr '\n' ' ')" = "./MAIN.FOR ./lib/COMMON.INC ./lib/DONE.FOR ./lib/LOCKED.FOR ./lib/OLD.FOR ./lib/ONE.FOR ./lib/PRIVATE.FOR ./lib/RUN.FOR ./lib/TWO.FOR ./lib/deep/er/SOLVE.SRC ./lib/link.FOR ./lib/with space.for " ] ||
+    fail "the tree without --copy-others holds $(cd only && find . \( -type f -o -type l \) | sort)"
+}
+
+# DEST inside a source folder, or a source folder inside DEST, is refused
+# before anything is written.
+case_to_into_itself_is_refused() {
+  make_tree
+  for dest in tree tree/lib/fixed . tree/../tree/new; do
+    run --to="$dest" tree
+    expect_status 255
+    grep -q "the one lies within the other; nothing was written" err || fail "--to=$dest: $(cat err)"
+    diff -r --no-dereference tree pristine >/dev/null || fail "--to=$dest wrote into the tree"
+  done
+  run --to=tree/copy.FOR tree/MAIN.FOR
+  expect_status 0
+  run --to=tree tree/MAIN.FOR
+  expect_status 255
+  expect_lines err "tab2fixed: 'tree/MAIN.FOR' and 'tree/MAIN.FOR' are the same file"
+  same tree/MAIN.FOR pristine/MAIN.FOR
+}
+
+# The number of threads changes nothing but the time: the same trees, the
+# same messages in the same order.
+case_threads_give_the_same_trees() {
+  for i in $(seq 60); do
+    make_source "many/d$((i % 7))/e$((i % 3))/F$i.FOR"
+    printf 'other %d\n' "$i" >"many/d$((i % 5))/notes$i.txt"
+  done
+  ln -s nowhere.FOR many/d1/broken.FOR
+  cp -a many many-in-place-1
+  cp -a many many-in-place-8
+  run --to=one --copy-others -j 1 many
+  cp err err-1
+  run --to=eight --copy-others -j 8 many
+  cmp -s err err-1 || fail "the messages differ: $(cat err-1) against $(cat err)"
+  diff -r --no-dereference one eight >/dev/null || fail "-j 1 and -j 8 gave different trees"
+  run -i --verbose -j 1 many-in-place-1
+  sed 's/many-in-place-1/X/' out >out-1
+  run -i --verbose -j 8 many-in-place-8
+  sed 's/many-in-place-8/X/' out | cmp -s - out-1 || fail "the verbose lines differ between -j 1 and -j 8"
+  diff -r --no-dereference many-in-place-1 many-in-place-8 >/dev/null || fail "-j 1 and -j 8 converted in place differently"
+  diff -r --no-dereference one many-in-place-1 >/dev/null || fail "--to and --in-place gave different trees"
+  run -j 0 -i many
+  expect_status 255
+  grep -q "number of threads" err || fail "-j 0 was taken: $(cat err)"
+}
+
+"case_$case_name"
