@@ -124,12 +124,16 @@ class TreeRun {
     }
     if (options_.mode == TreeOptions::Mode::to_folder && !prepare_destination(paths)) return FAILURE_STATUS;
     for (const std::string& path : paths) plan_argument(path);
+    // Ctrl-C lets the files begun be finished, so that none is left behind
+    // under a pending name; the rest are not begun.
+    catch_interrupts(&interrupted_);
     const unsigned threads = options_.threads == 0 ? processor_count() : options_.threads;
     run_in_order(
         jobs_.size(), threads, [this](std::size_t i) { perform(&jobs_[i]); },
         [this](std::size_t i) { tell(jobs_[i]); });
     finish_folders();
-    if (walked_) {
+    if (interrupted_ != 0) std::fprintf(stderr, "tab2fixed: interrupted: the files not yet begun were left as they are\n");
+    if (walked_ || interrupted_ != 0) {
       std::fprintf(stderr, "tab2fixed: %lld file%s converted, ", counts_[Outcome::converted],
                    counts_[Outcome::converted] == 1 ? "" : "s");
       if (options_.copy_others) std::fprintf(stderr, "%lld copied, ", counts_[Outcome::copied]);
@@ -139,6 +143,7 @@ class TreeRun {
       std::fprintf(stderr, "tab2fixed: cannot write standard output: %s\n", error_text(errno));
       return FAILURE_STATUS;
     }
+    if (interrupted_ != 0) end_by_signal(interrupted_);
     return counts_[Outcome::failed] == 0 ? 0 : FAILURE_STATUS;
   }
 
@@ -208,6 +213,7 @@ class TreeRun {
     }
     entry.dangling = entry.status.identity.kind == FileKind::symbolic_link &&
                      status_of_path(path.c_str(), true, &followed) < 0;
+    entry.named_error = entry.dangling ? errno : 0;
     entry.named_kind = entry.dangling ? FileKind::other : followed.identity.kind;
     entry.chosen = true;
     current_root_.clear();
@@ -235,7 +241,7 @@ class TreeRun {
         },
         [&](const std::string& path, int error) {
           Job job;
-          fail(&job, failure("cannot read folder", path, error));
+          fail(&job, failure("cannot read", path, error));
           jobs_.push_back(std::move(job));
         });
     if (!any) {
@@ -262,7 +268,7 @@ class TreeRun {
       // The file a link names is converted where it is; the link stays.
       if (entry.dangling || resolve_path(entry.path.c_str(), &job.source) < 0 ||
           status_of_path(job.source.c_str(), true, &job.status) < 0) {
-        fail(&job, failure("cannot open", entry.path, entry.dangling ? ENOENT : errno));
+        fail(&job, failure("cannot open", entry.path, entry.dangling ? entry.named_error : errno));
         jobs_.push_back(std::move(job));
         return;
       }
@@ -302,7 +308,7 @@ class TreeRun {
     }
     if (link && (!entry.chosen || entry.dangling || keeps_link(entry, job.link_text))) {
       if (entry.dangling && !options_.copy_others) {
-        fail(&job, failure("cannot open", entry.path, ENOENT));
+        fail(&job, failure("cannot open", entry.path, entry.named_error));
       } else {
         job.kind = Job::Kind::copy_link;
       }
@@ -410,6 +416,7 @@ class TreeRun {
   }
 
   void perform(Job* job) {
+    if (interrupted_ != 0) return;
     switch (job->kind) {
       case Job::Kind::told: return;
       case Job::Kind::convert_in_place: return write_file_for(job, job->source, true, true);
@@ -521,6 +528,7 @@ class TreeRun {
   std::vector<std::string> made_folders_;
   int folder_error_ = 0;
   std::map<Outcome, long long> counts_;
+  volatile std::sig_atomic_t interrupted_ = 0;
 };
 
 }  // namespace

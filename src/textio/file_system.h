@@ -10,6 +10,7 @@
 // folder and the status of a path work on both.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -197,6 +198,14 @@ int commit_pending(PendingFile* pending, const char* destination);
 
 // Closes and removes `pending`, if it is still open.
 void discard_pending(PendingFile* pending);
+
+// Makes SIGINT, SIGTERM and SIGHUP set *caught to the signal's number
+// instead of ending the process, so that a run can finish the files it has
+// begun; returns 0, or -1 with errno set.
+int catch_interrupts(volatile std::sig_atomic_t* caught);
+
+// Ends the process as the signal `signal` would have ended it.
+[[noreturn]] void end_by_signal(int signal);
 
 #ifdef _WIN32
 // Runs `run` with the command line as the user typed it, in UTF-8: each of

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -385,6 +386,31 @@ int commit_pending(PendingFile* pending, const char* destination) {
   pending->named.clear();
   errno = error;
   return -1;
+}
+
+namespace {
+volatile std::sig_atomic_t* interrupt_flag = nullptr;
+extern "C" void note_interrupt(int signal) { *interrupt_flag = signal; }
+}  // namespace
+
+int catch_interrupts(volatile std::sig_atomic_t* caught) {
+  interrupt_flag = caught;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = note_interrupt;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    if (::sigaction(signal, &action, nullptr) < 0) return -1;
+  }
+  return 0;
+}
+
+void end_by_signal(int signal) {
+  std::fflush(nullptr);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+  ::_exit(128 + signal);
 }
 
 void discard_pending(PendingFile* pending) {

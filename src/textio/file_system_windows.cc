@@ -222,6 +222,8 @@ int set_pending_attributes(const PendingFile&, const FileStatus&, bool, bool) { 
 int sync_pending(const PendingFile&) { return not_built(); }
 int commit_pending(PendingFile*, const char*) { return not_built(); }
 void discard_pending(PendingFile*) {}
+int catch_interrupts(volatile std::sig_atomic_t*) { return not_built(); }
+void end_by_signal(int signal) { std::_Exit(128 + signal); }
 
 int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int, const char* const*)) {
   std::vector<std::string> arguments;

@@ -30,14 +30,16 @@ void walk_folder(const std::string& root, const std::string& relative, const Suf
     entry.path = prefix + name;
     entry.relative = relative.empty() ? name : relative + '/' + name;
     if (status_of_path(entry.path.c_str(), false, &entry.status) < 0) {
-      // Gone since the listing, or not to be looked at: nothing to do.
+      if (errno != ENOENT) fail(entry.path, errno);
       continue;
     }
     entry.named_kind = entry.status.identity.kind;
     entry.dangling = false;
+    entry.named_error = 0;
     if (entry.named_kind == FileKind::symbolic_link) {
       FileStatus named;
       entry.dangling = status_of_path(entry.path.c_str(), true, &named) < 0;
+      entry.named_error = entry.dangling ? errno : 0;
       entry.named_kind = entry.dangling ? FileKind::other : named.identity.kind;
     }
     entry.chosen = entry.named_kind != FileKind::directory && (entry.dangling || entry.named_kind == FileKind::regular) &&

@@ -35,14 +35,17 @@ struct TreeEntry {
   std::string relative;  // its path from the root, parts joined by slashes
   FileStatus status;     // of the entry itself: a link is not followed
   FileKind named_kind;   // what a symbolic link names (its own kind for any other entry)
-  bool dangling;         // a symbolic link that names nothing
+  bool dangling;         // a symbolic link whose file cannot be reached
+  int named_error;       // then why (ENOENT when it names nothing), else 0
   bool chosen;           // a file, or a link to one, whose name has a chosen suffix
 };
 
 // Calls `visit` with every entry under the folder `root`, in byte order of
 // the names in each folder, a folder before what it holds, descending into
 // folders but not into symbolic links to them; a folder whose listing
-// cannot be read is handed to `fail` with its errno, and the walk goes on.
+// cannot be read, or an entry whose status cannot be learnt, is handed to
+// `fail` with its errno, and the walk goes on. An entry gone since its
+// folder was listed is passed over.
 void walk_tree(const std::string& root, const SuffixSet& suffixes,
                const std::function<void(const TreeEntry& entry)>& visit,
                const std::function<void(const std::string& path, int error)>& fail);
