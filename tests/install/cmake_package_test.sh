@@ -2,11 +2,13 @@
 # find_package(tab2fixed) from an install: a tiny Fortran project of
 # tab-form files converts them with tab2fixed_convert(), builds and runs;
 # a preprocessed source keeps its macros; two sources of the same name
-# outside the project get outputs of their own; a changed source is
-# converted again; a failed conversion leaves no file. A statement that
-# TABs push past column 72 is fitted for the default build of 72 columns,
-# and LINE_LENGTH 132 reaches tab2fixed for a build of 132; a line length
-# that is none of these stops the configuration.
+# outside the project get outputs of their own; a tab-form include file
+# keeps its name and is found ahead of the tab-form one; a changed source
+# or include is converted again and what uses it rebuilt; a failed
+# conversion leaves no file. A statement that TABs push past column 72 is
+# fitted for the default build of 72 columns, and LINE_LENGTH 132 reaches
+# tab2fixed for a build of 132; a line length that is none of these stops
+# the configuration.
 # Usage: cmake_package_test.sh CMAKE BUILD_DIR
 # Exits 77 (skipped) when gfortran is not installed.
 set -u
@@ -17,12 +19,16 @@ needs gfortran "CMake package test"
 
 "$cmake" --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
 
-mkdir -p "$work/project/legacy" "$work/shared/one" "$work/shared/two"
+mkdir -p "$work/project/legacy/include" "$work/shared/one" "$work/shared/two"
 cat >"$work/project/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(legacy Fortran)
 find_package(tab2fixed 1 REQUIRED)
-tab2fixed_convert(fixed_sources main.FOR legacy/twice.for ../shared/one/part.for ../shared/two/part.for)
+# The tab-form include folder is on the path already, as in a project
+# built before conversion: the converted one must be found first.
+include_directories(legacy/include)
+tab2fixed_convert(fixed_sources main.FOR legacy/twice.for ../shared/one/part.for ../shared/two/part.for
+  INCLUDES legacy/include/FACTOR.CMN)
 add_executable(legacy ${fixed_sources})
 tab2fixed_convert(deep_sources legacy/deep.for)
 add_executable(deep ${deep_sources})
@@ -44,11 +50,17 @@ printf '#define OFFSET 0\r\n\tPROGRAM MAIN\r\n\tINTEGER TWICE, N\r\n\tN = 0\r\n\
 printf '\tSUBROUTINE ONE(N)\r\n\tN = N + 1\r\n\tEND\r\n' >"$work/shared/one/part.for"
 printf '\tSUBROUTINE TWO(N)\r\n\tN = N + 2\r\n\tEND\r\n' >"$work/shared/two/part.for"
 write_twice() {
-  printf '\tINTEGER FUNCTION TWICE(N)\r\n\tINTEGER N\r\n\tTWICE = N *\r\n\t1\t%s\r\n\tEND\r\n' "$1" >"$work/project/legacy/twice.for"
+  printf '\tINTEGER FUNCTION TWICE(N)\r\n\tINTEGER N\r\n\tINCLUDE \047FACTOR.CMN\047\r\n\tTWICE = N *\r\n\t1\t%s * FACTOR\r\n\tEND\r\n' "$1" >"$work/project/legacy/twice.for"
+}
+# The include in tab form: a TAB-indented declaration that no fixed-form
+# compiler reads as it stands.
+write_factor() {
+  printf '\tINTEGER FACTOR\r\n\tPARAMETER (FACTOR = %s)\r\n' "$1" >"$work/project/legacy/include/FACTOR.CMN"
 }
 write_twice 2
 printf '\tPROGRAM DEEP\r\n\tINTEGER N\r\n\tN = 0\r\n\tIF (N .EQ. 0)\t\t\t\t\t\tN = 1000 + 2000 + 3000 + 4000 + 5000 + 6000 + 7\r\n\tWRITE (6, *) N\r\n\tEND\r\n' >"$work/project/legacy/deep.for"
 printf '\tPROGRAM WIDE\r\n\tINTEGER N\r\n\tN = 0\r\n\tIF (N .EQ. 0)\t\t\t\t\t\t\t\t\t\t\tN = 1000 + 2000 + 3000 + 4000 + 5000 + 6000 + 7000 + 8000 + 9000 + 11\r\n\tWRITE (6, *) N\r\n\tEND\r\n' >"$work/project/wide.for"
+write_factor 1
 
 build_and_run() {
   "$cmake" --build "$work/build" >"$work/build.log" 2>&1 || fail "the project does not build: $(tail -20 "$work/build.log")"
@@ -69,6 +81,9 @@ converted="$work/build/tab2fixed/legacy/twice.f"
 [ -f "$converted" ] || fail "no converted file at $converted"
 if grep -q "$(printf '\t')" "$converted"; then fail "the converted file holds a TAB"; fi
 [ -f "$work/build/tab2fixed/main.F" ] || fail "the preprocessed source was not converted to main.F: $(ls "$work/build/tab2fixed")"
+include="$work/build/tab2fixed/legacy/include/FACTOR.CMN"
+[ -f "$include" ] || fail "the include was not converted under its own name: $(ls -R "$work/build/tab2fixed")"
+if grep -q "$(printf '\t')" "$include"; then fail "the converted include holds a TAB"; fi
 for part in one two; do
   [ -f "$work/build/tab2fixed/__/shared/$part/part.f" ] || fail "no output of its own for shared/$part/part.for"
 done
@@ -77,6 +92,11 @@ done
 sleep 1
 write_twice 3
 [ "$(build_and_run)" = 63 ] || fail "after a change to the source the program printed '$(build_and_run)', expected 63"
+
+# The include changes: it is converted again and what includes it rebuilt.
+sleep 1
+write_factor 2
+[ "$(build_and_run)" = 126 ] || fail "after a change to the include the program printed '$(build_and_run)', expected 126"
 
 # A conversion that fails removes its output, so nothing stale is kept.
 : >"$work/stale.f"
@@ -96,4 +116,4 @@ if "$cmake" -S "$work/bad" -B "$work/bad-build" -DCMAKE_PREFIX_PATH="$work/prefi
   fail "LINE_LENGTH wide was taken"
 fi
 grep -q "LINE_LENGTH must be a number of columns or none" "$work/bad.log" || fail "LINE_LENGTH wide was not named: $(cat "$work/bad.log")"
-echo "built, ran, fitted at 72 and 132 columns, rebuilt after a change, and removed a failed conversion"
+echo "built, ran, fitted at 72 and 132 columns, rebuilt after a change to a source and to an include, and removed a failed conversion"
