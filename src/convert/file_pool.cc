@@ -1,5 +1,6 @@
 #include "convert/file_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -12,25 +13,29 @@ unsigned processor_count() {
   return count == 0 ? 1 : count;
 }
 
-void run_in_order(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work,
+void run_in_order(std::size_t count, unsigned threads, std::size_t chunk,
+                  const std::function<void(std::size_t first, std::size_t end)>& work,
                   const std::function<void(std::size_t)>& finish) {
   if (count == 0) return;
-  if (threads < 1) threads = 1;
-  if (threads > count) threads = static_cast<unsigned>(count);
+  chunk = std::max<std::size_t>(chunk, 1);
+  const std::size_t runs = (count + chunk - 1) / chunk;
+  threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, runs));
   std::atomic<std::size_t> next{0};
   std::mutex finishing;
-  std::vector<bool> done(count, false);
-  std::size_t finished = 0;
-  // Whoever completes the item the order waits for tells it, and every
+  std::vector<bool> done(runs, false);
+  std::size_t finished = 0;  // runs told
+  // Whoever completes the run the order waits for tells it, and every
   // later one already done: no thread waits for another's results.
   auto worker = [&] {
     for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= count) return;
-      work(i);
+      const std::size_t run = next.fetch_add(1);
+      if (run >= runs) return;
+      work(run * chunk, std::min(count, (run + 1) * chunk));
       std::lock_guard<std::mutex> lock(finishing);
-      done[i] = true;
-      while (finished < count && done[finished]) finish(finished++);
+      done[run] = true;
+      for (; finished < runs && done[finished]; ++finished) {
+        for (std::size_t i = finished * chunk; i < std::min(count, (finished + 1) * chunk); ++i) finish(i);
+      }
     }
   };
   std::vector<std::thread> pool;

@@ -34,7 +34,14 @@ struct Job {
   Outcome outcome = Outcome::none;
   std::string message;  // a failure, for standard error
   std::string note;     // what was done, for --verbose
+  PendingFile pending;  // written whole, to be synced and named
 };
+
+// Files replaced in place are synced a run at a time: the device is asked
+// to write them all, then each is waited for, so that one flush of the
+// file system's journal serves many files.
+constexpr std::size_t IN_PLACE_RUN = 16;
+constexpr std::size_t COPY_RUN = 4;
 
 std::string quoted(const std::string& path) {
   char shown[SHOWN_PATH_SIZE];
@@ -129,10 +136,11 @@ class TreeRun {
     catch_interrupts(&interrupted_);
     const unsigned threads = options_.threads == 0 ? processor_count() : options_.threads;
     run_in_order(
-        jobs_.size(), threads, [this](std::size_t i) { perform(&jobs_[i]); },
-        [this](std::size_t i) { tell(jobs_[i]); });
+        jobs_.size(), threads, to_folder() ? COPY_RUN : IN_PLACE_RUN,
+        [this](std::size_t first, std::size_t end) { perform(first, end); }, [this](std::size_t i) { tell(jobs_[i]); });
     finish_folders();
-    if (interrupted_ != 0) std::fprintf(stderr, "tab2fixed: interrupted: the files not yet begun were left as they are\n");
+    if (interrupted_ != 0)
+      std::fprintf(stderr, "tab2fixed: interrupted: the files not yet begun were left as they are\n");
     if (walked_ || interrupted_ != 0) {
       std::fprintf(stderr, "tab2fixed: %lld file%s converted, ", counts_[Outcome::converted],
                    counts_[Outcome::converted] == 1 ? "" : "s");
@@ -211,8 +219,8 @@ class TreeRun {
       jobs_.push_back(std::move(job));
       return;
     }
-    entry.dangling = entry.status.identity.kind == FileKind::symbolic_link &&
-                     status_of_path(path.c_str(), true, &followed) < 0;
+    entry.dangling =
+        entry.status.identity.kind == FileKind::symbolic_link && status_of_path(path.c_str(), true, &followed) < 0;
     entry.named_error = entry.dangling ? errno : 0;
     entry.named_kind = entry.dangling ? FileKind::other : followed.identity.kind;
     entry.chosen = true;
@@ -415,14 +423,34 @@ class TreeRun {
     }
   }
 
+  void perform(std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) perform(&jobs_[i]);
+    for (std::size_t i = first; i < end; ++i) {
+      Job& job = jobs_[i];
+      if (job.pending.fd >= 0 && start_write_out(job.pending) < 0) {
+        const int error = errno;
+        discard_pending(&job.pending);
+        fail(&job, failure("cannot write", job.source, error));
+      }
+    }
+    for (std::size_t i = first; i < end; ++i) {
+      if (jobs_[i].pending.fd >= 0) replace_original(&jobs_[i]);
+    }
+  }
+
   void perform(Job* job) {
     if (interrupted_ != 0) return;
     switch (job->kind) {
-      case Job::Kind::told: return;
-      case Job::Kind::convert_in_place: return write_file_for(job, job->source, true, true);
-      case Job::Kind::convert_copy: return write_file_for(job, job->destinations[0], true, false);
-      case Job::Kind::copy_file: return write_file_for(job, job->destinations[0], false, false);
-      case Job::Kind::copy_link: return copy_link(job);
+      case Job::Kind::told:
+        return;
+      case Job::Kind::convert_in_place:
+        return write_file_for(job, job->source, true, true);
+      case Job::Kind::convert_copy:
+        return write_file_for(job, job->destinations[0], true, false);
+      case Job::Kind::copy_file:
+        return write_file_for(job, job->destinations[0], false, false);
+      case Job::Kind::copy_link:
+        return copy_link(job);
     }
   }
 
@@ -490,14 +518,12 @@ class TreeRun {
       discard_pending(&pending);
       return fail(job, failure("cannot keep the mode, owner and group of", job->shown, error));
     }
-    // The original is replaced only by what is on the device.
-    if (in_place && sync_pending(pending) < 0) {
-      const int error = errno;
-      discard_pending(&pending);
-      return fail(job, failure("cannot write", destination, error));
+    if (in_place) {
+      job->pending = pending;
+      return;
     }
     if (commit_pending(&pending, destination.c_str()) < 0) {
-      return fail(job, failure(in_place ? "cannot replace" : "cannot create", destination, errno));
+      return fail(job, failure("cannot create", destination, errno));
     }
     for (std::size_t i = 1; i < job->destinations.size(); ++i) {
       if (make_hard_link(destination.c_str(), job->destinations[i].c_str()) < 0) {
@@ -507,6 +533,21 @@ class TreeRun {
     if (job->outcome == Outcome::skipped) return;
     job->outcome = convert ? Outcome::converted : Outcome::copied;
     job->note = quoted(job->shown) + (convert ? ": converted" : ": copied");
+  }
+
+  // Syncs the whole conversion of job->source and renames it over the
+  // original: the original is replaced only by what is on the device.
+  void replace_original(Job* job) {
+    if (sync_pending(job->pending) < 0) {
+      const int error = errno;
+      discard_pending(&job->pending);
+      return fail(job, failure("cannot write", job->source, error));
+    }
+    if (commit_pending(&job->pending, job->source.c_str()) < 0) {
+      return fail(job, failure("cannot replace", job->source, errno));
+    }
+    job->outcome = Outcome::converted;
+    job->note = quoted(job->shown) + ": converted";
   }
 
   // Prints what became of `job`, in the order of the plan.
@@ -520,11 +561,11 @@ class TreeRun {
   std::vector<Job> jobs_;
   bool walked_ = false;
   std::string current_root_;
-  std::map<std::string, std::string> roots_;  // each source folder and its canonical path
+  std::map<std::string, std::string> roots_;                             // each source folder and its canonical path
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> seen_;  // a file's first job
-  std::set<std::string> taken_;                                           // destinations planned
-  std::map<std::string, FileStatus> folder_status_;                       // each source folder's, by relative path
-  std::map<std::string, int> folder_made_;                                // each destination folder: 0 or its errno
+  std::set<std::string> taken_;                                          // destinations planned
+  std::map<std::string, FileStatus> folder_status_;                      // each source folder's, by relative path
+  std::map<std::string, int> folder_made_;                               // each destination folder: 0 or its errno
   std::vector<std::string> made_folders_;
   int folder_error_ = 0;
   std::map<Outcome, long long> counts_;

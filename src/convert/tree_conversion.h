@@ -12,12 +12,12 @@ namespace tab2fixed {
 struct TreeOptions {
   enum class Mode { in_place, to_folder };
   Mode mode = Mode::in_place;
-  std::string destination;    // the folder of Mode::to_folder
-  bool copy_others = false;   // to_folder: copy what is not converted too
-  bool keep_date = false;     // in_place: keep the times of each file
-  bool verbose = false;       // say on standard output what became of each file
-  unsigned threads = 0;       // files converted at once; 0 for one per processor
-  SuffixSet suffixes;         // what chooses files in a folder
+  std::string destination;   // the folder of Mode::to_folder
+  bool copy_others = false;  // to_folder: copy what is not converted too
+  bool keep_date = false;    // in_place: keep the times of each file
+  bool verbose = false;      // say on standard output what became of each file
+  unsigned threads = 0;      // files converted at once; 0 for one per processor
+  SuffixSet suffixes;        // what chooses files in a folder
   ConversionOptions conversion;
 };
 

@@ -187,6 +187,10 @@ int create_pending(const char* destination, PendingFile* pending);
 // then fail with EPERM) and the times, of `status`; returns 0, or -1.
 int set_pending_attributes(const PendingFile& pending, const FileStatus& status, bool owner, bool times);
 
+// Asks the device to begin storing what was written to `pending`, without
+// waiting (a hint where the system has no such call); returns 0, or -1.
+int start_write_out(const PendingFile& pending);
+
 // Forces what was written to `pending` to the device; returns 0, or -1.
 int sync_pending(const PendingFile& pending);
 

@@ -85,10 +85,11 @@ std::string folder_of(const char* path) {
 // is taken all the same is never used (see the callers), only passed over.
 std::string random_name() {
   static std::atomic<std::uint64_t> count{0};
+  static const pid_t process = ::getpid();
   struct timespec now;
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
-                    (static_cast<std::uint64_t>(::getpid()) << 44) ^ (count.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+                    (static_cast<std::uint64_t>(process) << 44) ^ (count.fetch_add(1) * 0x9E3779B97F4A7C15ull);
   // splitmix64: every bit of the input moves every bit of the name.
   x += 0x9E3779B97F4A7C15ull;
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -362,6 +363,15 @@ int set_pending_attributes(const PendingFile& pending, const FileStatus& status,
     if (retried([&] { return ::futimens(pending.fd, stamps); }) < 0) return -1;
   }
   return 0;
+}
+
+int start_write_out(const PendingFile& pending) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  return retried([&] { return ::sync_file_range(pending.fd, 0, 0, SYNC_FILE_RANGE_WRITE); });
+#else
+  (void)pending;
+  return 0;
+#endif
 }
 
 int sync_pending(const PendingFile& pending) { return retried([&] { return ::fsync(pending.fd); }); }

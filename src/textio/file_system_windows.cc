@@ -219,6 +219,7 @@ int create_pending(const char*, PendingFile* pending) {
   return not_built();
 }
 int set_pending_attributes(const PendingFile&, const FileStatus&, bool, bool) { return not_built(); }
+int start_write_out(const PendingFile&) { return not_built(); }
 int sync_pending(const PendingFile&) { return not_built(); }
 int commit_pending(PendingFile*, const char*) { return not_built(); }
 void discard_pending(PendingFile*) {}

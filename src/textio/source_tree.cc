@@ -42,8 +42,8 @@ void walk_folder(const std::string& root, const std::string& relative, const Suf
       entry.named_error = entry.dangling ? errno : 0;
       entry.named_kind = entry.dangling ? FileKind::other : named.identity.kind;
     }
-    entry.chosen = entry.named_kind != FileKind::directory && (entry.dangling || entry.named_kind == FileKind::regular) &&
-                   suffixes.matches(name);
+    entry.chosen = entry.named_kind != FileKind::directory &&
+                   (entry.dangling || entry.named_kind == FileKind::regular) && suffixes.matches(name);
     visit(entry);
     if (entry.status.identity.kind == FileKind::directory) walk_folder(root, entry.relative, suffixes, visit, fail);
   }

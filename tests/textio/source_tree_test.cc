@@ -25,11 +25,11 @@ TEST(SuffixSet, MatchesWithoutRegardToCaseAndTakesTheDotOrNot) {
     const char* name;
     bool chosen;
   } cases[] = {
-      {"MAIN.FOR", true},  {"main.for", true},  {"x.F", true},        {"x.f77", true},    {"x.Fpp", true},
-      {"SOLVE.SRC", true}, {"solve.src", true}, {"COMMON.INC", true}, {"x.for.orig", false},
-      {".for", false},  // the suffix alone is no name
-      {"xsrc", false},  // the dot belongs to the suffix, given or not
-      {"x.f90", false},    {"README", false},
+      {"MAIN.FOR", true},    {"main.for", true},  {"x.F", true},       {"x.f77", true},
+      {"x.Fpp", true},       {"SOLVE.SRC", true}, {"solve.src", true}, {"COMMON.INC", true},
+      {"x.for.orig", false}, {".for", false},  // the suffix alone is no name
+      {"xsrc", false},                         // the dot belongs to the suffix, given or not
+      {"x.f90", false},      {"README", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,7 +53,7 @@ TEST(WalkTree, VisitsFoldersBeforeTheirFilesInByteOrder) {
       dir.path("root"), suffixes,
       [&](const TreeEntry& entry) { seen.push_back(entry.relative + (entry.chosen ? " chosen" : "")); },
       [&](const std::string& path, int) { failed.push_back(path); });
-  const std::vector<std::string> expected = {"B.FOR chosen", "a", "a/Z.SRC chosen", "a/notes.txt", "b", "b/deep",
+  const std::vector<std::string> expected = {"B.FOR chosen",       "a", "a/Z.SRC chosen", "a/notes.txt", "b", "b/deep",
                                              "b/deep/one.f chosen"};
   EXPECT_EQ(expected, seen);
   EXPECT_TRUE(failed.empty());
@@ -88,7 +88,8 @@ TEST(WalkTree, LinksAreToldNotFollowedIntoFolders) {
         seen.push_back(entry.relative + (entry.chosen ? " chosen" : "") + (entry.dangling ? " dangling" : ""));
       },
       [](const std::string&, int) {});
-  const std::vector<std::string> expected = {"dangling.f chosen dangling", "folder.f", "link.f chosen", "real.f chosen"};
+  const std::vector<std::string> expected = {"dangling.f chosen dangling", "folder.f", "link.f chosen",
+                                             "real.f chosen"};
   EXPECT_EQ(expected, seen);
 }
 #endif
