@@ -3,7 +3,7 @@
 #include "cli/messages.h"
 #include "convert/converter.h"
 #include "convert/run_options.h"
-#include "convert/tree_arguments.h"
+#include "convert/tree_conversion.h"
 #include "textio/file_system.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
@@ -13,10 +13,15 @@ namespace {
 
 constexpr const char PROGRAM[] = "tab2fixed";
 
-constexpr const char USAGE[] = "usage: tab2fixed [OPTION]... INPUT OUTPUT\n";
+constexpr const char USAGE[] =
+    "usage: tab2fixed [OPTION]... INPUT OUTPUT\n"
+    "       tab2fixed --in-place [OPTION]... FILE|FOLDER...\n"
+    "       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\n";
 
 constexpr const char HELP[] =
     "usage: tab2fixed [OPTION]... INPUT OUTPUT\n"
+    "       tab2fixed --in-place [OPTION]... FILE|FOLDER...\n"
+    "       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\n"
     "\n"
     "Rewrites the tab-form Fortran source in the DOS text file INPUT into\n"
     "fixed columns in OUTPUT: label in columns 1-5, continuation mark in\n"
@@ -40,8 +45,30 @@ constexpr const char HELP[] =
     "each TAB of its text before the first '!' is written as one SPACE, so\n"
     "a fixed-form compiler still reads all of it.\n"
     "\n"
-    "Exit status: 0 when OUTPUT was written, 255 on any failure, with one\n"
-    "line on standard error. See tab2fixed(1) and tab2fixed-check(1).\n";
+    "Many files at once: each FILE, whatever its name, and in each FOLDER,\n"
+    "walked in sorted order without following links to folders, each file\n"
+    "ending in .f .for .ftn .f77 .fpp (any case) or a --suffix:\n"
+    "  -i, --in-place     convert each file where it is: written beside it and\n"
+    "                     renamed over it once whole, keeping its mode, owner\n"
+    "                     and group; a link is followed and stays a link; a\n"
+    "                     file of several hard links, which that would split,\n"
+    "                     is refused; a file already converted (no TAB, CR LF\n"
+    "                     line ends) is left alone\n"
+    "  --to=DEST          write the conversions under DEST, each in its place\n"
+    "                     relative to its FOLDER, with its mode and times\n"
+    "  --copy-others      with --to: copy every other file, link and folder too,\n"
+    "                     hard links as hard links, so DEST is the whole tree\n"
+    "  --keep-date        with --in-place: keep each file's times\n"
+    "  --suffix=SUF       convert files ending in SUF too (any case, the dot\n"
+    "                     optional; repeatable: --suffix=SRC --suffix=INC)\n"
+    "  -j N, --jobs=N     convert N files at once (default: one per processor)\n"
+    "  --verbose          say on standard output what became of each file\n"
+    "Each file that fails is named on standard error and the others go on;\n"
+    "after a FOLDER a count ends standard error.\n"
+    "\n"
+    "Exit status: 0 when OUTPUT was written, or every file converted or\n"
+    "left as already converted; 255 on any failure, each named on standard\n"
+    "error. See tab2fixed(1) and tab2fixed-check(1).\n";
 
 // The file layer's name for what "-" names.
 const char* file_name(const char* operand, const char* standard_stream) {
@@ -99,25 +126,37 @@ int convert(const char* input_operand, const char* output_operand, const RunOpti
   return status;
 }
 
-// The run over many files, in place or into a separate tree.
-int run_tree(int argc, const char* const* argv) {
-  TreeOptions options;
-  std::vector<std::string> paths;
-  const std::string problem = parse_tree_arguments(argc, argv, &options, &paths);
-  if (!problem.empty()) {
-    complain_of_usage(PROGRAM, USAGE, problem.c_str());
-    return FAILURE_STATUS;
-  }
-  return convert_tree(options, paths);
+// The options that only a run over many files takes, if any is given: the
+// first one's name, for the message that refuses it.
+const char* tree_option_given(const RunOptions& options) {
+  if (options.copy_others) return "--copy-others";
+  if (options.keep_date) return "--keep-date";
+  if (options.verbose) return "--verbose";
+  if (options.suffix_count > 0) return "--suffix";
+  return nullptr;
+}
+
+// Converts the files and folders named by the operands in place or into
+// the folder of --to, as `options` say; returns the exit status.
+int convert_many(const RunOptions& options) {
+  TreeOptions tree;
+  tree.mode = options.tree == RunOptions::Tree::in_place ? TreeOptions::Mode::in_place : TreeOptions::Mode::to_folder;
+  if (options.destination != nullptr) tree.destination = options.destination;
+  tree.copy_others = options.copy_others;
+  tree.keep_date = options.keep_date;
+  tree.verbose = options.verbose;
+  tree.threads = options.threads;
+  tree.conversion = options.conversion;
+  tree.line_end = options.line_end;
+  for (int i = 0; i < options.suffix_count; ++i) tree.suffixes.add(options.suffixes[i]);
+  std::vector<std::string> paths(options.operands, options.operands + options.operand_count);
+  return convert_tree(tree, paths);
 }
 
 }  // namespace
 
 int run(int argc, const char* const* argv) {
   if (hold_standard_streams(PROGRAM) < 0) return FAILURE_STATUS;
-  for (int i = 1; i < argc; ++i) {
-    if (asks_for_tree(argv[i])) return run_tree(argc, argv);
-  }
   RunOptions options;
   const OptionProblem problem = parse_run_options(argc, argv, &options);
   if (problem.error != 0) {
@@ -137,11 +176,28 @@ int run(int argc, const char* const* argv) {
     case RunOptions::Action::convert:
       break;
   }
-  if (options.operand_count != 2) {
+  // The options of a run over many files go with its mode, and that
+  // mode with one operand or more.
+  const char* stray = tree_option_given(options);
+  if (options.tree == RunOptions::Tree::none && stray != nullptr) {
+    complain(PROGRAM, "%s goes with --in-place or --to=DEST", stray);
     complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }
-  const int status = convert(options.operands[0], options.operands[1], options);
+  if ((options.copy_others && options.tree != RunOptions::Tree::to_folder) ||
+      (options.keep_date && options.tree != RunOptions::Tree::in_place)) {
+    complain(PROGRAM, options.copy_others ? "--copy-others goes with --to=DEST"
+                                          : "--keep-date goes with --in-place (--to keeps every time)");
+    complain_of_usage(PROGRAM, USAGE);
+    return FAILURE_STATUS;
+  }
+  if (options.tree != RunOptions::Tree::none ? options.operand_count < 1 : options.operand_count != 2) {
+    complain_of_usage(PROGRAM, USAGE);
+    return FAILURE_STATUS;
+  }
+  const int status = options.tree != RunOptions::Tree::none
+                         ? convert_many(options)
+                         : convert(options.operands[0], options.operands[1], options);
   // Nothing is printed on standard output but through a held descriptor;
   // its stream is tested all the same, as every program of the two is.
   if (finish_standard_output(PROGRAM) < 0) return FAILURE_STATUS;

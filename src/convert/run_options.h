@@ -15,6 +15,17 @@ struct RunOptions {
   Action action = Action::convert;
   ConversionOptions conversion;       // the line length
   LineEnd line_end = LineEnd::crlf;   // --lf: LF alone
+  // A run over many files: --in-place (-i), or --to=DEST (--to DEST).
+  enum class Tree { none, in_place, to_folder };
+  Tree tree = Tree::none;
+  const char* destination = nullptr;  // of --to
+  bool copy_others = false;           // --copy-others
+  bool keep_date = false;             // --keep-date
+  bool verbose = false;               // --verbose
+  unsigned threads = 0;               // -j N, --jobs=N: files at once; 0 for one per processor
+  // Each --suffix=SUF's SUF, in the order given, in room of the record's own.
+  const char** suffixes = nullptr;
+  int suffix_count = 0;
   // The operands in the order given: every word that is no option, "-"
   // included, and every word after "--". The room for them is the record's
   // own.
@@ -37,8 +48,8 @@ struct OptionProblem {
 
 // Reads argv (argc words, the program's name first) into *options; returns
 // an empty problem, the first thing wrong with an option, or the error of a
-// failed allocation of the operands' room. How many
-// operands an action needs is for the caller to judge.
+// failed allocation of the operands' room. How many operands an action
+// needs, and which options go together, is for the caller to judge.
 OptionProblem parse_run_options(int argc, const char* const* argv, RunOptions* options);
 
 }  // namespace tab2fixed

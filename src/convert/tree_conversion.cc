@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "cli/shown_path.h"
+#include "cli/messages.h"
 #include "convert/converter.h"
 #include "convert/entry.h"
 #include "convert/file_pool.h"
@@ -43,10 +43,9 @@ struct Job {
 constexpr std::size_t IN_PLACE_RUN = 16;
 constexpr std::size_t COPY_RUN = 4;
 
-std::string quoted(const std::string& path) {
-  char shown[SHOWN_PATH_SIZE];
-  return std::string("'") + shown_path(path.c_str(), shown) + "'";
-}
+constexpr const char PROGRAM[] = "tab2fixed";
+
+std::string quoted(const std::string& path) { return std::string("'") + ShownPath(path.c_str()).c_str() + "'"; }
 
 // "WHAT 'PATH': REASON", the form of every failure.
 std::string failure(const char* what, const std::string& path, int error) {
@@ -78,10 +77,11 @@ bool is_within(const std::string& path, const std::string& folder) {
 }
 
 // Whether the file `fd` holds is converted already: no TAB, no SUB, and
-// every CR the first byte of a CR LF and every LF the second. Returns 1
-// when it is, 0 when not, -1 with errno set when it cannot be read. The
-// file's position is left where it was.
-int is_converted(int fd) {
+// every line ended as `line_end` says: every CR the first byte of a CR LF
+// and every LF the second, or no CR at all. Returns 1 when it is, 0 when
+// not, -1 with errno set when it cannot be read. The file's position is
+// left where it was.
+int is_converted(int fd, LineEnd line_end) {
   char8_t block[16 * 1024];
   std::int64_t offset = 0;
   bool after_cr = false;
@@ -91,7 +91,8 @@ int is_converted(int fd) {
     if (got == 0) return after_cr ? 0 : 1;
     for (std::ptrdiff_t i = 0; i < got; ++i) {
       const char8_t byte = block[i];
-      if (byte == TAB || byte == SUB || after_cr != (byte == LF)) return 0;
+      if (byte == TAB || byte == SUB) return 0;
+      if (line_end == LineEnd::lf ? byte == CR : after_cr != (byte == LF)) return 0;
       after_cr = byte == CR;
     }
     offset += got;
@@ -126,7 +127,7 @@ class TreeRun {
 
   int run(const std::vector<std::string>& paths) {
     if (!tree_writes_supported()) {
-      std::fprintf(stderr, "tab2fixed: --in-place and --to are not available on this system\n");
+      complain(PROGRAM, "--in-place and --to are not available on this system");
       return FAILURE_STATUS;
     }
     if (options_.mode == TreeOptions::Mode::to_folder && !prepare_destination(paths)) return FAILURE_STATUS;
@@ -139,18 +140,15 @@ class TreeRun {
         jobs_.size(), threads, to_folder() ? COPY_RUN : IN_PLACE_RUN,
         [this](std::size_t first, std::size_t end) { perform(first, end); }, [this](std::size_t i) { tell(jobs_[i]); });
     finish_folders();
-    if (interrupted_ != 0)
-      std::fprintf(stderr, "tab2fixed: interrupted: the files not yet begun were left as they are\n");
+    if (interrupted_ != 0) complain(PROGRAM, "interrupted: the files not yet begun were left as they are");
     if (walked_ || interrupted_ != 0) {
-      std::fprintf(stderr, "tab2fixed: %lld file%s converted, ", counts_[Outcome::converted],
-                   counts_[Outcome::converted] == 1 ? "" : "s");
-      if (options_.copy_others) std::fprintf(stderr, "%lld copied, ", counts_[Outcome::copied]);
-      std::fprintf(stderr, "%lld failed, %lld skipped\n", counts_[Outcome::failed], counts_[Outcome::skipped]);
+      const long long converted = counts_[Outcome::converted];
+      std::string copied;
+      if (options_.copy_others) copied = std::to_string(counts_[Outcome::copied]) + " copied, ";
+      complain(PROGRAM, "%lld file%s converted, %s%lld failed, %lld skipped", converted, converted == 1 ? "" : "s",
+               copied.c_str(), counts_[Outcome::failed], counts_[Outcome::skipped]);
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "tab2fixed: cannot write standard output: %s\n", error_text(errno));
-      return FAILURE_STATUS;
-    }
+    if (finish_standard_output(PROGRAM) < 0) return FAILURE_STATUS;
     if (interrupted_ != 0) end_by_signal(interrupted_);
     return counts_[Outcome::failed] == 0 ? 0 : FAILURE_STATUS;
   }
@@ -170,7 +168,7 @@ class TreeRun {
       const std::size_t slash = parent.rfind('/');
       parent = slash == std::string::npos ? "." : slash == 0 ? "/" : parent.substr(0, slash);
       if (resolve_path(parent.c_str(), &canonical) < 0) {
-        std::fprintf(stderr, "tab2fixed: %s\n", failure("cannot create", destination, errno).c_str());
+        complain(PROGRAM, "%s", failure("cannot create", destination, errno).c_str());
         return false;
       }
       if (!canonical.ends_with('/')) canonical += '/';
@@ -185,20 +183,20 @@ class TreeRun {
         continue;
       }
       if (is_within(canonical, source) || is_within(source, canonical)) {
-        std::fprintf(stderr, "tab2fixed: %s and %s: the one lies within the other; nothing was written\n",
-                     quoted(destination).c_str(), quoted(path).c_str());
+        complain(PROGRAM, "%s and %s: the one lies within the other; nothing was written", quoted(destination).c_str(),
+                 quoted(path).c_str());
         refused = true;
       }
       roots_[path] = source;
     }
     if (refused) return false;
     if (!exists && make_folder(destination.c_str(), 0777) < 0) {
-      std::fprintf(stderr, "tab2fixed: %s\n", failure("cannot create", destination, errno).c_str());
+      complain(PROGRAM, "%s", failure("cannot create", destination, errno).c_str());
       return false;
     }
     FileStatus status;
     if (status_of_path(destination.c_str(), true, &status) < 0 || status.identity.kind != FileKind::directory) {
-      std::fprintf(stderr, "tab2fixed: %s\n", failure("cannot write into", destination, ENOTDIR).c_str());
+      complain(PROGRAM, "%s", failure("cannot write into", destination, ENOTDIR).c_str());
       return false;
     }
     return true;
@@ -478,7 +476,7 @@ class TreeRun {
                            " hard links: left as it is, since a new file would split them");
     }
     if (convert) {
-      const int converted = is_converted(fd);
+      const int converted = is_converted(fd, options_.line_end);
       if (converted < 0) return fail(job, failure("cannot read", job->shown, errno));
       if (converted == 1) {
         job->outcome = Outcome::skipped;
@@ -494,7 +492,7 @@ class TreeRun {
     int read_error = 0, write_error = 0;
     if (convert) {
       const int out_fd = duplicate(pending.fd);
-      TextOutput out(out_fd, errno);
+      TextOutput out(out_fd, errno, TEXT_BUFFER_SIZE, options_.line_end);
       in.end_when_failed(out.write_error());
       convert_tab_form(in, out, options_.conversion);
       read_error = in.error();
@@ -553,7 +551,7 @@ class TreeRun {
   // Prints what became of `job`, in the order of the plan.
   void tell(const Job& job) {
     ++counts_[job.outcome];
-    if (!job.message.empty()) std::fprintf(stderr, "tab2fixed: %s\n", job.message.c_str());
+    if (!job.message.empty()) complain(PROGRAM, "%s", job.message.c_str());
     if (options_.verbose && !job.note.empty()) std::fprintf(stdout, "%s\n", job.note.c_str());
   }
 

@@ -6,6 +6,7 @@
 
 #include "convert/conversion_options.h"
 #include "textio/source_tree.h"
+#include "textio/text_output.h"
 
 namespace tab2fixed {
 
@@ -19,6 +20,7 @@ struct TreeOptions {
   unsigned threads = 0;      // files converted at once; 0 for one per processor
   SuffixSet suffixes;        // what chooses files in a folder
   ConversionOptions conversion;
+  LineEnd line_end = LineEnd::crlf;
 };
 
 // Converts each FILE of `paths`, whatever its name, and each chosen file
@@ -32,7 +34,8 @@ struct TreeOptions {
 // or a killed run leaves it as it was and nothing beside it; its mode,
 // owner and group are kept. A symbolic link is followed and stays a link;
 // a file of several hard links is refused, since a rename would split them.
-// A file with no TAB, no SUB and every line ended by CR LF is left alone.
+// A file with no TAB, no SUB and every line ended as the conversion would
+// end it (CR LF, or with LineEnd::lf LF alone) is left alone.
 int convert_tree(const TreeOptions& options, const std::vector<std::string>& paths);
 
 }  // namespace tab2fixed

@@ -48,7 +48,7 @@ case_example_matches_golden_file() {
 # A wrong operand count or an unknown option is a usage error: the usage
 # line and a hint on standard error (after a line naming the option), status
 # 255, and no file created or touched.
-usage="$(printf "usage: tab2fixed [OPTION]... INPUT OUTPUT\nTry 'tab2fixed --help' for more information.")"
+usage="$(printf "usage: tab2fixed [OPTION]... INPUT OUTPUT\n       tab2fixed --in-place [OPTION]... FILE|FOLDER...\n       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\nTry 'tab2fixed --help' for more information.")"
 expect_usage_error() {
   local message=$1 before
   shift

@@ -244,4 +244,41 @@ case_threads_give_the_same_trees() {
   grep -q "number of threads" err || fail "-j 0 was taken: $(cat err)"
 }
 
+# Each file converted in a tree is what the two-path form writes with the
+# same options; with --lf a file with LF line ends and no TAB is the one
+# left as converted.
+case_options_are_those_of_the_two_path_form() {
+  for i in 1 2 3; do make_source "src/d$i/F$i.FOR"; done
+  printf '      X = 1\n' >src/DONE.FOR
+  for options in "--lf" "--line-length=none" "--lf --line-length 132"; do
+    rm -rf copy expected-here
+    cp -a src copy
+    mkdir -p expected-here
+    for i in 1 2 3; do
+      # shellcheck disable=SC2086
+      "$prog" $options "src/d$i/F$i.FOR" "expected-here/F$i.FOR" || fail "$options: the two-path form failed"
+    done
+    # shellcheck disable=SC2086
+    run --in-place --verbose $options -j2 copy
+    expect_status 0
+    for i in 1 2 3; do same "copy/d$i/F$i.FOR" "expected-here/F$i.FOR"; done
+    case $options in
+      --lf*) grep -q "'copy/DONE.FOR': already converted" out || fail "$options: the LF file was not left alone: $(cat out)" ;;
+      *) ! grep -q "DONE.FOR': already" out || fail "$options: a file of LF line ends taken as converted" ;;
+    esac
+  done
+  # The options spelt as two words, and the ones that go with no mode.
+  rm -rf spelt
+  run --to spelt --jobs 3 --suffix FOR src
+  expect_status 0
+  for option in --verbose --copy-others --keep-date --suffix=SRC; do
+    run "$option" src/d1/F1.FOR out.f
+    expect_status 255
+    grep -q -- "^tab2fixed: $option\(=SRC\)\{0,1\} goes with\|^tab2fixed: --suffix goes with" err || fail "$option without a mode: $(cat err)"
+  done
+  run --in-place
+  expect_status 255
+  grep -q '^usage: ' err || fail "--in-place with nothing to convert: $(cat err)"
+}
+
 "case_$case_name"
