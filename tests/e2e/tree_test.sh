@@ -7,7 +7,7 @@ set -u
 prog=$1
 source_dir=$2
 case_name=$3
-posix_only "symbolic and hard links, modes, owners and times"
+[ "$case_name" = refused_where_not_built ] || posix_only "symbolic and hard links, modes, owners and times"
 
 cd "$work" || exit 1
 
@@ -279,6 +279,25 @@ case_options_are_those_of_the_two_path_form() {
   run --in-place
   expect_status 255
   grep -q '^usage: ' err || fail "--in-place with nothing to convert: $(cat err)"
+}
+
+# On Windows the runs over many files are not built: they say so and touch
+# nothing.
+case_refused_where_not_built() {
+  if [ "${TAB2FIXED_TARGET:-}" != windows ]; then
+    echo "built here: skipped"
+    exit 77
+  fi
+  make_source src/MAIN.FOR
+  cp src/MAIN.FOR original.for
+  for mode in --in-place --to=fixed; do
+    "$prog" "$mode" src >out 2>err
+    status=$?
+    expect_status 255
+    expect_lines err "tab2fixed: --in-place and --to are not available on this system"
+    same src/MAIN.FOR original.for
+    [ ! -e fixed ] || fail "$mode made the folder"
+  done
 }
 
 "case_$case_name"

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The recipes of the README, each run as written, and each also in the
-manual page: a tree into a separate folder that goes on past a bad file, a
-make rule that leaves nothing half-made, an in-place conversion that keeps
-modes, times and links, LF line ends, and a build with gfortran.
+manual page: a whole tree into a separate folder, a make rule that leaves
+nothing half-made, a tree under git converted in place that keeps modes,
+links and a hand-kept .orig file, LF line ends, and a build with gfortran.
 
 A recipe is the fenced block after a "<!-- recipe: NAME -->" line in the
 README. It runs with the built tab2fixed first on PATH, in a folder made for
@@ -92,23 +92,41 @@ def main():
             with open(path, "rb") as f:
                 return f.read()
 
-        # A VMS tree of six good files with three suffixes, a file of
-        # another suffix, and a broken link among them.
+        # A VMS tree of six good files with three suffixes, a private one
+        # with an old time, a file of another suffix, two hard links of one
+        # file, a link to a file and a dangling link.
         tree = folder("tree")
         good = ["A/ONE.FOR", "A/TWO.SRC", "B/THREE.INC", "B/C/FOUR.FOR", "FIVE.SRC", "with space.FOR"]
         for name in good:
             write(os.path.join(tree, "src", name))
-        write(os.path.join(tree, "src", "README.TXT"))
+        write(os.path.join(tree, "src", "README.TXT"), b"notes\n")
+        private = os.path.join(tree, "src", "A/ONE.FOR")
+        os.chmod(private, 0o600)
+        os.utime(private, (981173106, 981173106))
+        os.link(os.path.join(tree, "src/FIVE.SRC"), os.path.join(tree, "src/B/SIX.SRC"))
+        os.symlink("ONE.FOR", os.path.join(tree, "src/A/link.FOR"))
         os.symlink("nowhere.FOR", os.path.join(tree, "src/A/0-broken.FOR"))
         result = run(found["separate-tree"], tree, env)
-        converted_count = sum(read(os.path.join(tree, "fixed", n)) == converted for n in good
-                              if os.path.exists(os.path.join(tree, "fixed", n)))
-        others = sorted(os.path.relpath(os.path.join(d, f), os.path.join(tree, "fixed"))
-                        for d, _, files in os.walk(os.path.join(tree, "fixed")) for f in files)
-        if result.returncode != 0 or converted_count != 6 or others != sorted(good) or \
-                result.stdout.split() != ["./A/0-broken.FOR"] or read(os.path.join(tree, "src", good[0])) != source:
-            failures.append("separate-tree: status %d, %d of 6 converted, files %r, failed list %r" % (
-                result.returncode, converted_count, others, result.stdout))
+        fixed = os.path.join(tree, "fixed")
+        converted_count = sum(read(os.path.join(fixed, n)) == converted for n in good + ["B/SIX.SRC"]
+                              if os.path.exists(os.path.join(fixed, n)))
+        problems = []
+        if result.returncode != 0 or result.stderr != "tab2fixed: 6 files converted, 3 copied, 0 failed, 0 skipped\n":
+            problems.append("status %d: %r" % (result.returncode, result.stderr))
+        if converted_count != 7:
+            problems.append("%d of 7 converted" % converted_count)
+        if read(os.path.join(fixed, "README.TXT")) != b"notes\n" or read(os.path.join(tree, "src", good[0])) != source:
+            problems.append("the other file was not copied, or the source was changed")
+        state = os.stat(os.path.join(fixed, "A/ONE.FOR"))
+        if state.st_mode & 0o777 != 0o600 or state.st_mtime != 981173106:
+            problems.append("mode %o, time %d" % (state.st_mode & 0o777, state.st_mtime))
+        if os.stat(os.path.join(fixed, "FIVE.SRC")).st_ino != os.stat(os.path.join(fixed, "B/SIX.SRC")).st_ino:
+            problems.append("the hard links were split")
+        if os.readlink(os.path.join(fixed, "A/link.FOR")) != "ONE.FOR" or \
+                os.readlink(os.path.join(fixed, "A/0-broken.FOR")) != "nowhere.FOR":
+            problems.append("a link was not copied as a link")
+        if problems:
+            failures.append("separate-tree: " + "; ".join(problems))
 
         # The make rule: a good file is made; a write that fails half-way
         # (a file-size limit) leaves nothing that looks up to date.
@@ -123,34 +141,48 @@ def main():
         if result.returncode == 0 or os.path.exists(os.path.join(made, "big.f")):
             failures.append("make-rule: a failed run left big.f behind (status %d)" % result.returncode)
 
-        # In place: a private file with an old time, a symbolic link to it,
-        # a file with a second hard link, and a broken link that fails.
+        # In place, under git: a private file, a symbolic link to it, a
+        # hand-kept .orig file, and a file of two hard links, which is
+        # refused; then the change is committed.
         place = folder("in-place")
-        for name in ("A/ONE.FOR", "B/TWO.FOR", "THREE.FOR"):
+        for name in ("A/ONE.FOR", "B/TWO.SRC", "B/C/THREE.INC"):
             write(os.path.join(place, "src", name))
+        write(os.path.join(place, "src/A/ONE.FOR.orig"), b"kept by hand\n")
+        write(os.path.join(place, "src/FOUR.FOR"))
         private = os.path.join(place, "src/A/ONE.FOR")
         os.chmod(private, 0o600)
-        os.utime(private, (981173106, 981173106))
         os.symlink("A/ONE.FOR", os.path.join(place, "src/link.FOR"))
-        os.link(os.path.join(place, "src/B/TWO.FOR"), os.path.join(place, "src/hard.FOR"))
-        os.symlink("nowhere", os.path.join(place, "src/B/broken.FOR"))
-        result = run(found["in-place"], place, env)
-        state = os.stat(private)
+        git = ["git", "-c", "user.name=T", "-c", "user.email=t@example.org"]
+        setup = run("git init -q && git add -A && git -c user.name=T -c user.email=t@example.org commit -qm tab-form",
+                    place, env)
+        os.link(os.path.join(place, "src/FOUR.FOR"), os.path.join(place, "hard.FOR"))
+        git_env = dict(env, GIT_AUTHOR_NAME="T", GIT_AUTHOR_EMAIL="t@example.org", GIT_COMMITTER_NAME="T",
+                       GIT_COMMITTER_EMAIL="t@example.org")
+        result = run(found["in-place"], place, git_env)
         problems = []
-        if result.stdout.split() != ["src/B/broken.FOR"]:
-            problems.append("failed list %r" % result.stdout)
-        for name in ("A/ONE.FOR", "B/TWO.FOR", "THREE.FOR", "hard.FOR", "link.FOR"):
+        if setup.returncode != 0:
+            problems.append("git could not be set up: %s" % setup.stderr)
+        expected_err = ("tab2fixed: 'src/FOUR.FOR' has 2 hard links: left as it is, since a new file would split them\n"
+                        "tab2fixed: 3 files converted, 1 failed, 0 skipped\n")
+        if not result.stderr.startswith(expected_err):
+            problems.append("stderr %r" % result.stderr)
+        for name in ("A/ONE.FOR", "B/TWO.SRC", "B/C/THREE.INC", "link.FOR"):
             if read(os.path.join(place, "src", name)) != converted:
                 problems.append("%s not converted" % name)
-        if state.st_mode & 0o777 != 0o600 or state.st_mtime != 981173106:
-            problems.append("mode %o, time %d" % (state.st_mode & 0o777, state.st_mtime))
-        if not os.path.islink(os.path.join(place, "src/link.FOR")) or os.stat(os.path.join(place, "src/hard.FOR")).st_nlink != 2:
-            problems.append("a link was replaced by a copy")
-        leftovers = [f for _, _, files in os.walk(place) for f in files if f.endswith(".orig")]
+        if read(os.path.join(place, "src/FOUR.FOR")) != source:
+            problems.append("the file of two hard links was changed")
+        if read(os.path.join(place, "src/A/ONE.FOR.orig")) != b"kept by hand\n":
+            problems.append("the hand-kept .orig file was changed")
+        if os.stat(private).st_mode & 0o777 != 0o600 or not os.path.islink(os.path.join(place, "src/link.FOR")):
+            problems.append("the mode or the link was not kept")
+        log = subprocess.run(git + ["log", "--oneline"], cwd=place, capture_output=True, text=True).stdout
+        if len(log.splitlines()) != 2 or result.returncode != 0:
+            problems.append("status %d, the log %r" % (result.returncode, log))
+        leftovers = [f for _, _, files in os.walk(place) for f in files if f.startswith(".tab2fixed-")]
         if leftovers:
-            problems.append("originals left behind: %r" % leftovers)
+            problems.append("pending files left behind: %r" % leftovers)
         if problems:
-            failures.append("in-place: status %d: %s" % (result.returncode, "; ".join(problems)))
+            failures.append("in-place: " + "; ".join(problems))
 
         # LF line ends.
         unix = folder("lf")
