@@ -1,5 +1,6 @@
 #include "convert/tree_conversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -37,11 +38,14 @@ struct Job {
   PendingFile pending;  // written whole, to be synced and named
 };
 
-// Files replaced in place are synced a run at a time: the device is asked
-// to write them all, then each is waited for, so that one flush of the
-// file system's journal serves many files.
-constexpr std::size_t IN_PLACE_RUN = 16;
-constexpr std::size_t COPY_RUN = 4;
+// Files replaced in place are synced a batch at a time: all the batch is
+// written, the device asked to store each file as it is done, and only
+// then is each waited for and renamed, so that one flush of the file
+// system's journal serves the whole batch instead of one file. A batch
+// holds a descriptor per file, well within the usual limit of 1024.
+constexpr std::size_t IN_PLACE_BATCH = 256;
+// Files a thread takes at a time.
+constexpr std::size_t RUN = 4;
 
 constexpr const char PROGRAM[] = "tab2fixed";
 
@@ -136,9 +140,33 @@ class TreeRun {
     // under a pending name; the rest are not begun.
     catch_interrupts(&interrupted_);
     const unsigned threads = options_.threads == 0 ? processor_count() : options_.threads;
-    run_in_order(
-        jobs_.size(), threads, to_folder() ? COPY_RUN : IN_PLACE_RUN,
-        [this](std::size_t first, std::size_t end) { perform(first, end); }, [this](std::size_t i) { tell(jobs_[i]); });
+    const std::size_t batch = to_folder() ? jobs_.size() : IN_PLACE_BATCH;
+    for (std::size_t first = 0; first < jobs_.size(); first += batch) {
+      const std::size_t count = std::min(batch, jobs_.size() - first);
+      run_in_order(
+          count, threads, RUN,
+          [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) perform(&jobs_[first + i]);
+          },
+          [&](std::size_t i) {
+            if (to_folder()) tell(jobs_[first + i]);
+          });
+      if (to_folder()) continue;
+      // All are synced before any is renamed: a rename between two syncs
+      // would make the journal flush again for the next.
+      run_in_order(
+          count, threads, RUN,
+          [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) sync_written(&jobs_[first + i]);
+          },
+          [](std::size_t) {});
+      run_in_order(
+          count, threads, RUN,
+          [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) replace_original(&jobs_[first + i]);
+          },
+          [&](std::size_t i) { tell(jobs_[first + i]); });
+    }
     finish_folders();
     if (interrupted_ != 0) complain(PROGRAM, "interrupted: the files not yet begun were left as they are");
     if (walked_ || interrupted_ != 0) {
@@ -421,21 +449,6 @@ class TreeRun {
     }
   }
 
-  void perform(std::size_t first, std::size_t end) {
-    for (std::size_t i = first; i < end; ++i) perform(&jobs_[i]);
-    for (std::size_t i = first; i < end; ++i) {
-      Job& job = jobs_[i];
-      if (job.pending.fd >= 0 && start_write_out(job.pending) < 0) {
-        const int error = errno;
-        discard_pending(&job.pending);
-        fail(&job, failure("cannot write", job.source, error));
-      }
-    }
-    for (std::size_t i = first; i < end; ++i) {
-      if (jobs_[i].pending.fd >= 0) replace_original(&jobs_[i]);
-    }
-  }
-
   void perform(Job* job) {
     if (interrupted_ != 0) return;
     switch (job->kind) {
@@ -517,6 +530,11 @@ class TreeRun {
       return fail(job, failure("cannot keep the mode, owner and group of", job->shown, error));
     }
     if (in_place) {
+      if (start_write_out(pending) < 0) {
+        const int error = errno;
+        discard_pending(&pending);
+        return fail(job, failure("cannot write", destination, error));
+      }
       job->pending = pending;
       return;
     }
@@ -533,14 +551,18 @@ class TreeRun {
     job->note = quoted(job->shown) + (convert ? ": converted" : ": copied");
   }
 
-  // Syncs the whole conversion of job->source and renames it over the
-  // original: the original is replaced only by what is on the device.
+  // Waits until the whole conversion of job->source is on the device: the
+  // original is replaced only by what is stored.
+  void sync_written(Job* job) {
+    if (job->pending.fd < 0 || sync_pending(job->pending) == 0) return;
+    const int error = errno;
+    discard_pending(&job->pending);
+    fail(job, failure("cannot write", job->source, error));
+  }
+
+  // Renames the synced conversion of job->source over the original.
   void replace_original(Job* job) {
-    if (sync_pending(job->pending) < 0) {
-      const int error = errno;
-      discard_pending(&job->pending);
-      return fail(job, failure("cannot write", job->source, error));
-    }
+    if (job->pending.fd < 0) return;
     if (commit_pending(&job->pending, job->source.c_str()) < 0) {
       return fail(job, failure("cannot replace", job->source, errno));
     }
