@@ -38,14 +38,14 @@ struct Job {
   PendingFile pending;  // written whole, to be synced and named
 };
 
-// Files replaced in place are synced a batch at a time: all the batch is
-// written, the device asked to store each file as it is done, and only
-// then is each waited for and renamed, so that one flush of the file
-// system's journal serves the whole batch instead of one file. A batch
-// holds a descriptor per file, well within the usual limit of 1024.
-constexpr std::size_t IN_PLACE_BATCH = 256;
-// Files a thread takes at a time.
-constexpr std::size_t RUN = 4;
+// Files replaced in place are synced a run at a time: a thread writes
+// every file of its run, asking the device to store each as it is done,
+// then waits for them all, then renames them all, so that one flush of the
+// file system's journal serves the run; a rename between two waits would
+// make the journal flush again for the next.
+constexpr std::size_t IN_PLACE_RUN = 16;
+// Files a thread takes at a time into a separate tree.
+constexpr std::size_t COPY_RUN = 4;
 
 constexpr const char PROGRAM[] = "tab2fixed";
 
@@ -140,33 +140,14 @@ class TreeRun {
     // under a pending name; the rest are not begun.
     catch_interrupts(&interrupted_);
     const unsigned threads = options_.threads == 0 ? processor_count() : options_.threads;
-    const std::size_t batch = to_folder() ? jobs_.size() : IN_PLACE_BATCH;
-    for (std::size_t first = 0; first < jobs_.size(); first += batch) {
-      const std::size_t count = std::min(batch, jobs_.size() - first);
-      run_in_order(
-          count, threads, RUN,
-          [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) perform(&jobs_[first + i]);
-          },
-          [&](std::size_t i) {
-            if (to_folder()) tell(jobs_[first + i]);
-          });
-      if (to_folder()) continue;
-      // All are synced before any is renamed: a rename between two syncs
-      // would make the journal flush again for the next.
-      run_in_order(
-          count, threads, RUN,
-          [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) sync_written(&jobs_[first + i]);
-          },
-          [](std::size_t) {});
-      run_in_order(
-          count, threads, RUN,
-          [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) replace_original(&jobs_[first + i]);
-          },
-          [&](std::size_t i) { tell(jobs_[first + i]); });
-    }
+    run_in_order(
+        jobs_.size(), threads, to_folder() ? COPY_RUN : IN_PLACE_RUN,
+        [this](std::size_t first, std::size_t end) {
+          for (std::size_t i = first; i < end; ++i) perform(&jobs_[i]);
+          for (std::size_t i = first; i < end; ++i) sync_written(&jobs_[i]);
+          for (std::size_t i = first; i < end; ++i) replace_original(&jobs_[i]);
+        },
+        [this](std::size_t i) { tell(jobs_[i]); });
     finish_folders();
     if (interrupted_ != 0) complain(PROGRAM, "interrupted: the files not yet begun were left as they are");
     if (walked_ || interrupted_ != 0) {
