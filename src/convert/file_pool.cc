@@ -2,46 +2,73 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <memory>
+
+#include "textio/file_system.h"
 
 namespace tab2fixed {
+namespace {
 
-unsigned processor_count() {
-  const unsigned count = std::thread::hardware_concurrency();
-  return count == 0 ? 1 : count;
+// What the threads of one pool share: the next run to take, and which
+// runs are done.
+struct Pool {
+  std::size_t count;
+  std::size_t chunk;
+  std::size_t runs;
+  const std::function<void(std::size_t, std::size_t)>* work;
+  std::atomic<std::size_t> next{0};
+  std::unique_ptr<std::atomic<bool>[]> done;
+};
+
+// Takes the next run and works on it; returns the run, or pool.runs when
+// none is left.
+std::size_t work_on_next(Pool& pool) {
+  const std::size_t run = pool.next.fetch_add(1);
+  if (run >= pool.runs) return pool.runs;
+  (*pool.work)(run * pool.chunk, std::min(pool.count, (run + 1) * pool.chunk));
+  pool.done[run].store(true, std::memory_order_release);
+  return run;
 }
+
+void work_until_none_left(void* context) {
+  Pool& pool = *static_cast<Pool*>(context);
+  while (work_on_next(pool) < pool.runs) {
+  }
+}
+
+}  // namespace
 
 void run_in_order(std::size_t count, unsigned threads, std::size_t chunk,
                   const std::function<void(std::size_t first, std::size_t end)>& work,
                   const std::function<void(std::size_t)>& finish) {
   if (count == 0) return;
-  chunk = std::max<std::size_t>(chunk, 1);
-  const std::size_t runs = (count + chunk - 1) / chunk;
-  threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, runs));
-  std::atomic<std::size_t> next{0};
-  std::mutex finishing;
-  std::vector<bool> done(runs, false);
-  std::size_t finished = 0;  // runs told
-  // Whoever completes the run the order waits for tells it, and every
-  // later one already done: no thread waits for another's results.
-  auto worker = [&] {
-    for (;;) {
-      const std::size_t run = next.fetch_add(1);
-      if (run >= runs) return;
-      work(run * chunk, std::min(count, (run + 1) * chunk));
-      std::lock_guard<std::mutex> lock(finishing);
-      done[run] = true;
-      for (; finished < runs && done[finished]; ++finished) {
-        for (std::size_t i = finished * chunk; i < std::min(count, (finished + 1) * chunk); ++i) finish(i);
-      }
+  Pool pool;
+  pool.count = count;
+  pool.chunk = std::max<std::size_t>(chunk, 1);
+  pool.runs = (count + pool.chunk - 1) / pool.chunk;
+  pool.work = &work;
+  pool.done = std::make_unique<std::atomic<bool>[]>(pool.runs);
+  threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, pool.runs));
+  std::size_t told = 0;  // runs whose items were finished
+  auto tell_done = [&] {
+    for (; told < pool.runs && pool.done[told].load(std::memory_order_acquire); ++told) {
+      for (std::size_t i = told * pool.chunk; i < std::min(count, (told + 1) * pool.chunk); ++i) finish(i);
     }
   };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
-  worker();
-  for (std::thread& thread : pool) thread.join();
+  // The caller's thread tells what is done after each run it works on, so
+  // that results come out as the work goes; the other threads only work.
+  struct Caller {
+    Pool* pool;
+    decltype(tell_done)* tell;
+  } caller{&pool, &tell_done};
+  run_on_threads(
+      threads, [](void* context) { work_until_none_left(static_cast<Caller*>(context)->pool); },
+      [](void* context) {
+        Caller& self = *static_cast<Caller*>(context);
+        while (work_on_next(*self.pool) < self.pool->runs) (*self.tell)();
+      },
+      &caller);
+  tell_done();
 }
 
 }  // namespace tab2fixed

@@ -6,16 +6,12 @@
 
 namespace tab2fixed {
 
-// The number of threads a pool takes when not told: the processors the
-// system reports, at least 1.
-unsigned processor_count();
-
 // Calls work(first, end) for consecutive runs [first, end) of at most
-// `chunk` items (at least 1) that together cover [0, count), on `threads`
-// threads (the caller's among them; at least 1, at most one per run), and
-// finish(i) for every i in increasing order, each as soon as the runs up to
-// and including i's are done, one call at a time; returns once every
-// finish() has returned.
+// `chunk` items (at least 1) that together cover [0, count), on up to
+// `threads` threads (the caller's among them; at least 1, at most one per
+// run), and finish(i) for every i in increasing order on the caller's
+// thread, as soon as it sees the runs up to and including i's done;
+// returns once every finish() has returned.
 void run_in_order(std::size_t count, unsigned threads, std::size_t chunk,
                   const std::function<void(std::size_t first, std::size_t end)>& work,
                   const std::function<void(std::size_t)>& finish);

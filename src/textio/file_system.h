@@ -203,6 +203,15 @@ int commit_pending(PendingFile* pending, const char* destination);
 // Closes and removes `pending`, if it is still open.
 void discard_pending(PendingFile* pending);
 
+// The number of processors online, at least 1.
+unsigned processor_count();
+
+// Runs helper(context) on `count` - 1 new threads and own(context) on the
+// caller's, at once, and returns once every one has returned: how many
+// threads ran in all, which is fewer (at least 1, the caller's) when the
+// system would start no more.
+unsigned run_on_threads(unsigned count, void (*helper)(void*), void (*own)(void*), void* context);
+
 // Makes SIGINT, SIGTERM and SIGHUP set *caught to the signal's number
 // instead of ending the process, so that a run can finish the files it has
 // begun; returns 0, or -1 with errno set.

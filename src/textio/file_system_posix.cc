@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <pthread.h>
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -396,6 +397,39 @@ int commit_pending(PendingFile* pending, const char* destination) {
   pending->named.clear();
   errno = error;
   return -1;
+}
+
+unsigned processor_count() {
+  const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return count < 1 ? 1 : static_cast<unsigned>(count);
+}
+
+namespace {
+struct ThreadBody {
+  void (*body)(void*);
+  void* context;
+};
+extern "C" void* run_thread_body(void* argument) {
+  const ThreadBody* thread = static_cast<const ThreadBody*>(argument);
+  thread->body(thread->context);
+  return nullptr;
+}
+}  // namespace
+
+// Through pthreads rather than std::thread, whose failures throw: the
+// program links as little of the C++ library as it can, and a thread the
+// system will not start only means fewer threads.
+unsigned run_on_threads(unsigned count, void (*helper)(void*), void (*own)(void*), void* context) {
+  ThreadBody thread{helper, context};
+  std::vector<pthread_t> started;
+  for (unsigned i = 1; i < count; ++i) {
+    pthread_t id;
+    if (::pthread_create(&id, nullptr, run_thread_body, &thread) != 0) break;
+    started.push_back(id);
+  }
+  own(context);
+  for (pthread_t id : started) ::pthread_join(id, nullptr);
+  return static_cast<unsigned>(started.size()) + 1;
 }
 
 namespace {

@@ -224,6 +224,18 @@ int sync_pending(const PendingFile&) { return not_built(); }
 int commit_pending(PendingFile*, const char*) { return not_built(); }
 void discard_pending(PendingFile*) {}
 int catch_interrupts(volatile std::sig_atomic_t*) { return not_built(); }
+
+unsigned processor_count() {
+  SYSTEM_INFO information;
+  GetSystemInfo(&information);
+  return information.dwNumberOfProcessors < 1 ? 1 : information.dwNumberOfProcessors;
+}
+
+// One thread, the caller's: the runs over many files are not built here.
+unsigned run_on_threads(unsigned, void (*)(void*), void (*own)(void*), void* context) {
+  own(context);
+  return 1;
+}
 void end_by_signal(int signal) { std::_Exit(128 + signal); }
 
 int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int, const char* const*)) {
