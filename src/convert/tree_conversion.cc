@@ -452,7 +452,9 @@ class TreeRun {
       return fail(job, failure("cannot create", destination, errno));
     }
     // Only the times of a link can be kept; its mode means nothing.
-    set_path_times(destination.c_str(), job->status.accessed, job->status.modified);
+    if (set_path_times(destination.c_str(), job->status.accessed, job->status.modified) < 0) {
+      return fail(job, failure("cannot set the times of", destination, errno));
+    }
     job->outcome = options_.copy_others ? Outcome::copied : Outcome::none;
     job->note = quoted(job->shown) + ": link copied";
   }
