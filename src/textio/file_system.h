@@ -4,10 +4,12 @@
 // Descriptors are small ints on both; errors are errno values. Nothing
 // else in the product calls the system or std::filesystem.
 //
-// The calls that rewrite a tree (from status_of_path() on) are built on
-// POSIX only: on Windows each fails with ENOSYS, and
-// tree_writes_supported() says so before anything is tried. Listing a
-// folder and the status of a path work on both.
+// The calls that rewrite a tree (open_regular_for_reading() through
+// discard_pending(), and catch_interrupts()) are built on POSIX only: on
+// Windows each fails with ENOSYS, tree_writes_supported() says so before
+// anything is tried, and run_on_threads() runs on the caller's thread
+// alone. Listing a folder, the status of a path (its kind and size only
+// on Windows) and the processor count work on both.
 #pragma once
 
 #include <csignal>
