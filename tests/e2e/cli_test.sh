@@ -254,6 +254,7 @@ case_full_standard_output() {
 case_failed_hold_of_standard_descriptors() {
   posix_only "descriptor limits"
   unsanitized_only "the runtime loads and opens files of its own"
+  unemulated_only "the emulator loads and opens files of its own"
   make_source in.f
   (exec >&-; ulimit -n 1; exec "$prog" in.f out.f) 2>err
   status=$?

@@ -37,3 +37,13 @@ unsanitized_only() {
     exit 77
   fi
 }
+
+# unemulated_only WHAT: the same for a program run under an emulator
+# (qemu-user, Wine), which loads and opens files of its own before the
+# program starts.
+unemulated_only() {
+  if [ -n "${TAB2FIXED_EMULATED:-}" ]; then
+    echo "skipped under an emulator: $*"
+    exit 77
+  fi
+}
