@@ -27,7 +27,7 @@ concept LayoutSink = requires(Sink sink, BufferedRun run, std::int64_t column, s
   // An input character written as it stands at `column` (never an LF).
   sink.copy(c, column);
   // The input characters of `run`, written as they stand from `column`; no
-  // LF among them, and BUFFER_SLACK readable bytes past them.
+  // LF among them, with a BufferedRun's slack past them.
   sink.copy_run(run, column);
   // `width` SPACEs from `column` that stand for no input character: the
   // fill of a short label.

@@ -1,12 +1,13 @@
-// The stream buffers: their size, and the runs of characters that stand
-// in them, with the fast copy those allow: both stream buffers keep
-// BUFFER_SLACK spare bytes past their end, so a short run moves as one
-// fixed-size block instead of a call to memcpy with a length that changes
-// every time.
+// The stream buffers: their size, their slack, and the runs of characters
+// that stand in them, with the fast copy the slack allows: a short run
+// moves as one fixed-size block instead of a call to memcpy with a length
+// that changes every time.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
+
+#include "textio/byte_scan.h"
 
 namespace tab2fixed {
 
@@ -25,12 +26,28 @@ constexpr std::size_t buffer_capacity(std::size_t capacity) {
 }
 
 
-// Bytes past the end of each stream buffer that may be read (input) or
-// written (output) without being part of the text.
+// The slack: bytes past the end of each stream buffer that are part of no
+// text. This is the one statement of what lies there; the code that reads
+// or writes past a span or a run refers here.
+// - Input: a TextInput's buffer has BUFFER_SLACK readable bytes after its
+//   capacity and one readable cell before its start. So whatever span
+//   [next(), end()) it shows, the byte before next() and the BUFFER_SLACK
+//   bytes from end() on can be read, and so can the BUFFER_SLACK bytes
+//   after any run taken from it (end() is at most the capacity). What they
+//   hold is left over or was never written: it is copied, or read and
+//   masked off, never decided on.
+// - Output: a TextOutput's buffer has BUFFER_SLACK writable bytes past its
+//   limit, so a block of BUFFER_SLACK bytes may be stored at any tail up to
+//   the limit. What lands past the new tail means nothing: the next write
+//   starts at the tail and overwrites it.
+// - What relies on it: copy_buffered_run() reads and writes a block of
+//   BUFFER_SLACK bytes for a shorter run, OutputCursor::put_spaces() stores
+//   one, and find_first_in() reads SCAN_READS_PAST_END bytes past its span.
 inline constexpr std::size_t BUFFER_SLACK = 32;
+static_assert(BUFFER_SLACK >= SCAN_READS_PAST_END);
 
 // `count` characters at `data`, none of them an LF, in a TextInput's
-// buffer: the BUFFER_SLACK bytes after them can be read, whatever they hold.
+// buffer, with its slack after them (see BUFFER_SLACK).
 struct BufferedRun {
   const char8_t* data;
   std::size_t count;
@@ -38,13 +55,12 @@ struct BufferedRun {
 
 // Copies `run` to `to` and returns the end of the copy, to + run.count.
 //
-// Safety, which the caller guarantees:
-// - run.data[0 .. run.count + BUFFER_SLACK) can be read (a BufferedRun's
-//   promise);
-// - to[0 .. max(run.count, BUFFER_SLACK)) can be written: the output
-//   buffer's slack takes what a fixed block writes past the run;
-// - the bytes written past to + run.count hold nothing of meaning, and
-//   the next write starts at to + run.count.
+// Safety, which the caller guarantees (see BUFFER_SLACK):
+// - it reads run.data[0 .. max(run.count, BUFFER_SLACK)), which a
+//   BufferedRun's slack covers;
+// - it writes to[0 .. max(run.count, BUFFER_SLACK)): `to` is a tail no
+//   later than the output's limit when run.count <= BUFFER_SLACK, and
+//   what lands past to + run.count means nothing.
 //
 // The idea:
 //   if run.count <= BUFFER_SLACK: move BUFFER_SLACK bytes, a constant size

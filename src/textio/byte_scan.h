@@ -16,14 +16,14 @@
 
 namespace tab2fixed {
 
-// Bytes past the end of a span that find_first_in() may read: a stream
-// buffer's slack must cover them.
-inline constexpr std::size_t SCAN_READS_PAST_END = 31;
+// The bytes past the end of its span that find_first_in() may read; its
+// Safety list below says which and why.
+inline constexpr std::size_t SCAN_READS_PAST_END = 32;
 
 namespace scalar {
 
 // Returns the first position in [p, end) that holds a byte from `low` to
-// `high` or one of `bytes`, or end.
+// `high` or one of `bytes`, or end; reads nothing outside [p, end).
 template <std::same_as<char8_t>... Bytes>
 const char8_t* find_first_in(const char8_t* p, const char8_t* end, char8_t low, char8_t high, Bytes... bytes) {
   while (p < end && (*p < low || *p > high) && ((*p != bytes) && ...)) ++p;
@@ -37,17 +37,25 @@ const char8_t* find_first_in(const char8_t* p, const char8_t* end, char8_t low, 
 // Returns the first position in [p, end) that holds a byte from `low` to
 // `high` (high - low < 127) or one of `bytes`, or end.
 //
-// Safety, which the caller guarantees: p <= end, and the
-// SCAN_READS_PAST_END bytes after `end` can be read, whatever they hold.
+// # Safety
+// - It reads [p, end + SCAN_READS_PAST_END) at most, and nothing before p.
+//   Each step loads the thirty-two bytes from p, and a step starts at an
+//   address no later than end: at end itself only when the span is empty,
+//   whose step then reads all thirty-two bytes past it. Testing for the
+//   empty span first would spare that one byte at the cost of a compare on
+//   every scan (one percent more instructions per input byte).
+// - The caller guarantees p <= end and that those bytes can be read: a
+//   TextInput's spans have its buffer's slack after them (BUFFER_SLACK,
+//   the one statement of what the buffers hold past their end).
+// - What lies past end may hold anything: its bits are cleared before any
+//   is looked at, so it is read but never found.
 //
 // The idea: each step takes the thirty-two bytes from p as two chunks of
 // sixteen and packs the matches into one bit per byte. The range takes two
 // operations whatever its width: adding 0x80 - low moves it to the bottom
-// of the signed bytes, where one signed compare finds it. The bits for
-// bytes at or past `end` are cleared, so that what lies past the span is
-// read but never found. The span between two stops is almost always
-// shorter than one step, so the scan is one step with no tail: its branch
-// goes the same way nearly every time.
+// of the signed bytes, where one signed compare finds it. The span between
+// two stops is almost always shorter than one step, so the scan is one
+// step with no tail: its branch goes the same way nearly every time.
 //   loop:
 //     mask = matches in p[0..32), bit i for p[i]
 //     if end - p < 32: clear the bits from end - p up
@@ -57,6 +65,7 @@ const char8_t* find_first_in(const char8_t* p, const char8_t* end, char8_t low, 
 template <std::same_as<char8_t>... Bytes>
 [[gnu::always_inline]] inline const char8_t* find_first_in(const char8_t* p, const char8_t* end, char8_t low,
                                                            char8_t high, Bytes... bytes) {
+  static_assert(SCAN_READS_PAST_END == 32, "a step taken at end reads thirty-two bytes past it");
   const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - low));
   const __m128i above = _mm_set1_epi8(static_cast<char>(0x80 + (high - low) + 1));
   const __m128i sought[] = {_mm_set1_epi8(static_cast<char>(bytes))...};

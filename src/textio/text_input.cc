@@ -9,8 +9,8 @@ namespace tab2fixed {
 TextInput::TextInput(int fd, int open_error, std::size_t capacity)
     : fd_(fd), error_(fd < 0 ? open_error : 0), ended_(fd < 0), capacity_(buffer_capacity(capacity)) {
   // The cell before the text is compared before anything is read into it.
-  // The slack after it is only ever copied, never decided on, so it is left
-  // as it is: touching it would cost a page at every start.
+  // The slack after it is left as it is (see BUFFER_SLACK): touching it
+  // would cost a page at every start.
   storage_[0] = 0;
 }
 

@@ -9,7 +9,6 @@
 #include <cstddef>
 
 #include "textio/buffered_run.h"
-#include "textio/byte_scan.h"
 #include "textio/characters.h"
 #include "textio/file_system.h"
 
@@ -99,10 +98,8 @@ class TextInput {
   std::size_t capacity_;
   // Bytes as char8_t, which unlike unsigned char may not alias other
   // objects: a store into a buffer cannot change a cursor, so cursors stay
-  // in registers across it. One cell before the text keeps the byte before
-  // next() readable at its start; the slack after it backs BufferedRun
-  // and the scans of find_first_of().
-  static_assert(BUFFER_SLACK >= SCAN_READS_PAST_END);
+  // in registers across it. The cell before the text and the slack after
+  // it are described at BUFFER_SLACK.
   char8_t storage_[1 + TEXT_BUFFER_SIZE + BUFFER_SLACK];
   char8_t* const buffer_ = storage_ + 1;
   // The position where the latest cursor left off.

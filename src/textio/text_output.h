@@ -87,8 +87,8 @@ class TextOutput {
   // Where the latest cursor left off, and the end of the room.
   char8_t* tail_ = buffer_;
   char8_t* const limit_;
-  // Bytes as char8_t, which may not alias the cursor (see TextInput). The
-  // slack past the limit takes the rest of a block moved whole.
+  // Bytes as char8_t, which may not alias the cursor (see TextInput), with
+  // the slack past the limit (see BUFFER_SLACK).
   char8_t buffer_[TEXT_BUFFER_SIZE + BUFFER_SLACK];
   static const char8_t SPACES[BUFFER_SLACK];
 };
@@ -131,8 +131,8 @@ class OutputCursor {
     tail_ = out_.write_in_parts(tail_, run, count);
   }
 
-  // As write(), for a run in a TextInput's buffer: the buffer's own slack
-  // takes what copy_buffered_run() writes past the run.
+  // As write(), for a run in a TextInput's buffer, moved by
+  // copy_buffered_run().
   void write_buffered(BufferedRun run) {
     if (run.count <= static_cast<std::size_t>(limit_ - tail_)) [[likely]] {
       tail_ = copy_buffered_run(tail_, run);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+
+#include "support/guarded_bytes.h"
 
 namespace tab2fixed {
 namespace {
@@ -23,13 +26,40 @@ TEST(ByteScan, VectorAndScalarFindTheSameByteAtEveryOffset) {
           std::u8string span = buffer;
           for (std::size_t past = end; past < span.size(); ++past) span[past] = past % 2 ? u8'\t' : u8'!';
           base = span.data();
-          SCOPED_TRACE(testing::Message() << "byte " << int{sought} << " at " << at << ", span " << begin << "-" << end);
+          SCOPED_TRACE(::testing::Message() << "byte " << int{sought} << " at " << at << ", span " << begin << "-" << end);
           EXPECT_EQ(scalar::find_first_in(base + begin, base + end, u8'\t', u8'\r', u8'!'),
                     find_first_in(base + begin, base + end, u8'\t', u8'\r', u8'!'));
           EXPECT_EQ(scalar::find_first_in(base + begin, base + end, u8'\t', u8'\r'),
                     find_first_in(base + begin, base + end, u8'\t', u8'\r'));
         }
       }
+    }
+  }
+}
+
+// The scan reads no further than SCAN_READS_PAST_END bytes past its span:
+// each span ends exactly that far before a page with no access, so one
+// byte more faults. Every length from 64 down to the empty span is tried,
+// with the sought byte at every offset in it or nowhere; the bytes past the
+// span are all sought ones, which must never be found.
+TEST(ByteScan, ReadsNoFurtherPastTheEndThanItPromises) {
+  if (!testing::guard_pages_available()) GTEST_SKIP() << "needs mmap, to put a page with no access after the span";
+  constexpr std::size_t LONGEST = 64;
+  const testing::GuardedBytes memory(LONGEST + SCAN_READS_PAST_END);
+  ASSERT_NE(nullptr, memory.begin());
+  char8_t* const end = memory.end() - SCAN_READS_PAST_END;
+  std::fill(end, memory.end(), u8'\n');
+  for (std::size_t length = 0; length <= LONGEST; ++length) {
+    char8_t* const begin = end - length;
+    for (std::size_t at = 0; at <= length; ++at) {
+      SCOPED_TRACE(::testing::Message() << "span of " << length << " bytes, sought byte at " << at);
+      std::fill(begin, end, u8'x');
+      if (at < length) begin[at] = u8'!';
+      EXPECT_EQ(begin + at, find_first_in(begin, end, u8'\t', u8'\r', u8'!'));
+      EXPECT_EQ(end, find_first_in(begin, end, u8'\t', u8'\r'));
+      if (at < length) begin[at] = u8'\t';
+      EXPECT_EQ(begin + at, find_first_in(begin, end, u8'\t', u8'\r'));
+      EXPECT_EQ(begin + at, scalar::find_first_in(begin, end, u8'\t', u8'\r'));
     }
   }
 }

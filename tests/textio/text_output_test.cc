@@ -8,6 +8,7 @@
 #include <string>
 #include <filesystem>
 
+#include "support/guarded_bytes.h"
 #include "support/test_files.h"
 #include "textio/text_input.h"
 
@@ -15,6 +16,8 @@ namespace tab2fixed {
 namespace {
 
 using testing::full_device_present;
+using testing::guard_pages_available;
+using testing::GuardedBytes;
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
@@ -217,6 +220,21 @@ TEST(TextOutput, BufferedRunsMatchThePlainCopy) {
     }
     EXPECT_EQ(0, out.close());
     EXPECT_EQ(expected, read_file(dir.path("out"))) << capacity;
+  }
+}
+
+// The fixed-block copy reads no further than a run's slack: each run ends
+// BUFFER_SLACK bytes before a page with no access.
+TEST(TextOutput, BufferedRunsAreReadNoFurtherThanTheirSlack) {
+  if (!guard_pages_available()) GTEST_SKIP() << "needs mmap, to put a page with no access after the run";
+  const GuardedBytes memory(64 + BUFFER_SLACK);
+  ASSERT_NE(nullptr, memory.begin());
+  for (std::size_t i = 0; i < 64 + BUFFER_SLACK; ++i) memory.begin()[i] = static_cast<char8_t>('a' + i % 26);
+  for (std::size_t count = 0; count <= 64; ++count) {
+    const char8_t* const run = memory.end() - BUFFER_SLACK - count;
+    char8_t copy[64 + BUFFER_SLACK] = {};
+    EXPECT_EQ(copy + count, copy_buffered_run(copy, {run, count}));
+    EXPECT_EQ(0, std::memcmp(copy, run, count)) << count;
   }
 }
 
