@@ -1,7 +1,7 @@
-// Reads INPUT in 128 KiB blocks and writes SIZE bytes made of them to
-// OUTPUT, in step with the reads: the file traffic of a conversion that
-// writes SIZE bytes, with no conversion. Its time is the part of a
-// conversion's time that the kernel takes.
+// Reads INPUT in blocks of the streams' buffer size and writes SIZE bytes
+// made of them to OUTPUT, in step with the reads: the file traffic of a
+// conversion that writes SIZE bytes, with no conversion. Its time is the
+// part of a conversion's time that the kernel takes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "textio/buffered_run.h"
+
 namespace {
 
-constexpr std::size_t BLOCK = 128 * 1024;
+constexpr std::size_t BLOCK = tab2fixed::TEXT_BUFFER_SIZE;
 char input[BLOCK];
 char output[BLOCK];
 
