@@ -342,7 +342,7 @@ case_output_is_a_directory() {
 }
 
 case_full_disk_small_input() {
-  [ -c /dev/full ] || { echo "/dev/full is not a character device here: skipped"; exit 0; }
+  needs_full_device
   make_source in.f
   run in.f /dev/full
   expect_status 255
@@ -350,7 +350,7 @@ case_full_disk_small_input() {
 }
 
 case_full_disk_large_input() {
-  [ -c /dev/full ] || { echo "/dev/full is not a character device here: skipped"; exit 0; }
+  needs_full_device
   for i in $(seq 20000); do printf '%d\tX = Y + %d\r\n' "$i" "$i"; done >in.f
   run in.f /dev/full
   expect_status 255
@@ -414,10 +414,10 @@ case_same_file_pipe() {
 # A block device named twice would be overwritten from its first byte.
 case_same_file_block_device() {
   posix_only "block devices"
-  command -v losetup >/dev/null || { echo "losetup is not installed: skipped"; exit 0; }
+  needs losetup "a block device named twice"
   make_source image
   head -c 65536 /dev/zero >>image
-  device=$(losetup -f --show image 2>/dev/null) || { echo "no loop device can be set up here: skipped"; exit 0; }
+  device=$(losetup -f --show image 2>/dev/null) || { echo "no loop device can be set up here: skipped"; exit 77; }
   cp image original
   timeout 10 "$prog" "$device" "$device" 2>err
   status=$?
@@ -475,7 +475,7 @@ case_descriptor_by_number() {
 # descriptor itself is read.
 case_socket_as_standard_input() {
   posix_only "sockets"
-  command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exit 0; }
+  needs python3 "a socket as standard input"
   make_source in.f
   python3 - "$prog" <<'PYTHON' 2>err
 import socket, subprocess, sys
@@ -518,7 +518,7 @@ case_control_bytes_in_paths_are_escaped() {
 # with the message, and so does one into a pipe whose reader has gone while
 # SIGPIPE is ignored.
 case_endless_input_into_full_device() {
-  [ -c /dev/full ] || { echo "/dev/full is not a character device here: skipped"; exit 0; }
+  needs_full_device
   yes '10	X = 1' | timeout 20 "$prog" /dev/stdin /dev/full 2>err
   status=${PIPESTATUS[1]}
   expect_status 255

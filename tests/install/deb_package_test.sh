@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` makes a Debian package that holds both programs, their
 # manual pages, the copyright, changelog and lintian overrides under /usr,
-# with the package's name and version; where lintian is installed it finds
-# no error and no warning in it, pedantic tags included.
+# with the package's name and version, and lintian finds no error and no
+# warning in it, pedantic tags included. Without lintian the lint is
+# reported as skipped.
 # Usage: deb_package_test.sh BUILD_DIR VERSION
 set -u
 . "$(dirname "$0")/../support/test_lib.sh"
@@ -29,8 +30,8 @@ done
 echo "$package:"
 dpkg-deb -c "$package"
 if ! command -v lintian >/dev/null; then
-  echo "lintian is not installed: the package was not linted"
-  exit 0
+  echo "lintian is not installed: the package was checked but not linted, so this reports a skip"
+  exit 77
 fi
 lintian --pedantic "$package" >lintian.log 2>&1
 cat lintian.log

@@ -19,6 +19,16 @@ posix_only() {
   fi
 }
 
+# needs_full_device: ends the script as skipped (77) unless /dev/full is
+# the character device that refuses every write; some containers lack it,
+# and writing a missing one makes a regular file.
+needs_full_device() {
+  if [ ! -c /dev/full ]; then
+    echo "/dev/full is not a character device here: skipped"
+    exit 77
+  fi
+}
+
 # needs TOOL WHAT: ends the script as skipped (77), saying so, when TOOL is
 # not installed, since WHAT cannot run without it.
 needs() {
