@@ -174,11 +174,13 @@ TEST(HazardWatcher, BlankDroppedInText) {
 
 TEST(HazardWatcher, BangBlankInText) {
   const std::string at_49 = "⇥S·=·'" + FORTY_ONE + "·!'\n";  // the SPACE is in column 49
-  const std::string tab_at_48 = "⇥S·=·'" + std::string(40, 'A') + "⇥!'\n";
+  // The TAB is in column 48, the first of the body, so it would expand to
+  // 9 SPACEs; the "!" after it pulls it in to one.
+  const std::string tab_at_48 = "⇥S·=·'" + std::string(36, 'A') + "⇥!'\n";
   expect_findings({
       {"space_before_bang", "⇥S·=·'X·!Y'\n", {"1:8 bang-blank-in-text"}},
       {"space_at_49_is_copied", at_49, {}},
-      {"tab_at_48_pulled_in", tab_at_48, {"1:47 bang-blank-in-text"}},
+      {"tab_at_48_pulled_in", tab_at_48, {"1:43 bang-blank-in-text"}},
       {"space_before_bang_outside", "⇥X·=·1·!·note\n", {}},
       {"tab_before_bang_outside", "⇥X·=·1⇥!·note\n", {}},
   });
