@@ -1,5 +1,8 @@
 // A DOS text file read as characters: CR bytes are dropped, the first Ctrl-Z
-// (SUB) ends the text, every other byte is delivered as it stands. The text
+// (SUB) ends the text, and so does NUL padding: NUL bytes after the last
+// line end (CRs aside) with nothing after them, which a transfer from a
+// word-addressed machine leaves to fill its last word. Every other byte,
+// NULs anywhere else among them, is delivered as it stands. The text
 // is read in large blocks and served one character at a time or as the
 // span of what is buffered; CRs are passed over as they are met, so no pass
 // over the block is needed to drop them. A loop reads through an
@@ -7,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "textio/buffered_run.h"
 #include "textio/characters.h"
@@ -49,8 +53,9 @@ class TextInput {
   void unget(int c);
 
   // The bytes buffered and not yet taken, [next(), end()): what get() would
-  // return next, cut at the first SUB, but with its CRs still in. Empty
-  // does not mean the end of the text: get() reads on.
+  // return next, cut at the first SUB and before NULs that may be padding,
+  // but with its CRs still in. Empty does not mean the end of the text:
+  // get() reads on.
   const char8_t* next() const { return next_; }
   const char8_t* end() const { return end_; }
 
@@ -84,6 +89,15 @@ class TextInput {
   // the position is handed back by value, so that a cursor's own copy
   // never has its address taken and stays in registers.
   Refilled get_past_cr(const char8_t* next);
+  // Takes the `got` bytes just read into the buffer at `from` and returns
+  // the end of what can be served from them now: before a SUB, and before
+  // NULs at their end that follow a line end, which are held until what
+  // comes after them shows whether they are padding.
+  const char8_t* take_block(const char8_t* from, std::size_t got);
+  const char8_t* take_block_slowly(const char8_t* from, const char8_t* end);
+  // Serves what waits: the NULs owed, then the block behind them; returns
+  // the start of what is served.
+  const char8_t* serve_waiting();
 
   // Adds one read's bytes after end_, keeping [next, end_) buffered; see
   // InputCursor::read_ahead(). Refilled::c is 1 when bytes were added, 0
@@ -96,6 +110,16 @@ class TextInput {
   FileIdentity identity_;
   const int* halt_on_ = nullptr;
   std::size_t capacity_;
+  // NUL padding. held_nuls_ counts the NULs read after the last line end,
+  // not yet delivered, that are padding if the file ends after them;
+  // owed_nuls_ those that turned out to be text and go out before the
+  // block that waits behind them in the buffer, up to waiting_end_
+  // (nullptr when none waits). last_byte_ is the last byte other than CR
+  // of all read before the bytes taken next, or -1.
+  std::uint64_t held_nuls_ = 0;
+  std::uint64_t owed_nuls_ = 0;
+  const char8_t* waiting_end_ = nullptr;
+  int last_byte_ = -1;
   // Bytes as char8_t, which unlike unsigned char may not alias other
   // objects: a store into a buffer cannot change a cursor, so cursors stay
   // in registers across it. The cell before the text and the slack after
@@ -147,10 +171,11 @@ class InputCursor {
   // Buffers more of the text without taking any of it: [next(), end())
   // stays buffered, moved to the start of the buffer when the room after
   // it is short of one read, and one read of at most the stream's
-  // capacity is added after it (cut at a SUB, as ever). Returns false, and
-  // adds nothing, once the text has ended, or when the buffer is full:
-  // there is room for a read while next() to end() spans less than
-  // TEXT_BUFFER_SIZE bytes.
+  // capacity is added after it (cut at a SUB and before NULs that may be
+  // padding, as ever). Returns false, and adds nothing, once the text has
+  // ended, while such NULs wait after a buffered line end, or when the
+  // buffer is full: there is room for a read while next() to end() spans
+  // less than TEXT_BUFFER_SIZE bytes.
   // next() and end() may move: a position inside the buffer is kept
   // across the call as its distance from next().
   bool read_ahead() {

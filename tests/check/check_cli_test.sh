@@ -67,6 +67,16 @@ case_finding_in_the_form_compilers_use() {
   [ ! -s err ] || fail "unexpected standard error: $(cat err)"
 }
 
+# NUL padding after the last line is no sign of a binary file: the file is
+# checked up to it.
+case_nul_padding_is_checked() {
+  make_hazard bad.f
+  printf '\0\0\0\0' >>bad.f
+  run bad.f
+  expect_status 1
+  expect_file out "$(hazard_line bad.f)"
+}
+
 case_standard_input() {
   make_hazard bad.f
   "$prog" - <bad.f >out 2>err
@@ -107,7 +117,7 @@ make_tree() {
   make_hazard elsewhere/linked.f
   ln -s ../../elsewhere tree/a/folder-link
   ln -s ../../elsewhere/linked.f tree/b/file-link.f
-  printf '\tX = 1\r\n\0\0\0' >tree/b/binary.f
+  printf '\tX = 1\r\n\0\0\0\r\n' >tree/b/binary.f
   ln -s nowhere.f tree/b/dangling.f
   make_hazard tree/b/locked.f
   chmod 000 tree/b/locked.f

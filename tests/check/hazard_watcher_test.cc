@@ -282,14 +282,18 @@ TEST(HazardWatcher, TypeLengthsAreNoHollerithCounts) {
 }
 
 // Bytes that no tab-form text holds are reported once, and the file goes
-// unchecked.
+// unchecked. NULs after the last line, with nothing after them, are
+// padding and no such bytes: the file is checked up to them.
 TEST(HazardWatcher, NotTabForm) {
+  const std::string nuls(3, '\0');
   expect_findings({
       {"utf8_byte_order_mark", "\xEF\xBB\xBF⇥S·=·'A⇥B'\n", {"1:1 not-tab-form"}},
       {"utf16_byte_order_mark", std::string("\xFF\xFE⇥\0X\0", 8), {"1:1 not-tab-form"}},
       {"nul_bytes", std::string("⇥S·=·'A⇥B'\n⇥X\0Y\n", 22), {"2:3 not-tab-form"}},
       {"nul_right_after_a_tab_in_text", std::string("⇥S·=·'A⇥\0'\n", 17), {"1:9 not-tab-form"}},
       {"utf8_letters_are_text", "⇥S·=·'\xC3\xA9'\n", {}},
+      {"nul_padding_is_checked_up_to", "⇥S·=·'A⇥B'\n" + nuls, {"1:8 tab-in-text"}},
+      {"nuls_after_the_last_line_then_a_byte", "⇥S·=·'A⇥B'\n" + nuls + "X", {"2:1 not-tab-form"}},
   });
 }
 

@@ -271,6 +271,27 @@ case_converts_a_file() {
   expect_bytes out.f "$converted"
 }
 
+# NULs after the last line end, with nothing after them, are the padding a
+# transfer from a word-addressed machine leaves: the text ends there. NULs
+# with anything after them are text, and are copied.
+case_nul_padding_is_dropped() {
+  make_source in.f
+  printf '\0\0\0\0\0' >>in.f
+  run in.f out.f
+  expect_status 0
+  expect_silence
+  expect_bytes out.f "$converted"
+}
+
+case_nuls_before_more_text_are_copied() {
+  make_source in.f
+  printf '\0\0X\r\n' >>in.f
+  run in.f out.f
+  expect_status 0
+  expect_silence
+  expect_bytes out.f "$converted"'\0\0X\r\n'
+}
+
 case_empty_input_gives_empty_output() {
   : >in.f
   run in.f out.f

@@ -43,11 +43,11 @@ std::string contents(int fd) {
 }
 #endif
 
-// The text a DOS reader sees: CRs dropped, cut at the first Ctrl-Z.
+// The text a DOS reader sees: CRs dropped, cut at the first Ctrl-Z or
+// before the NUL padding.
 std::string dos_text(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\x1A'));
   std::string text;
-  for (char c : bytes) {
+  for (char c : text_bytes(bytes)) {
     if (c != '\r') text += c;
   }
   return text;

@@ -162,8 +162,18 @@ std::int64_t written_end(std::string_view line) {
 
 }  // namespace
 
+std::string_view text_bytes(std::string_view bytes) {
+  const std::size_t sub = bytes.find('\x1A');
+  if (sub != std::string_view::npos) return bytes.substr(0, sub);
+  std::size_t padding = bytes.size();
+  while (padding > 0 && bytes[padding - 1] == '\0') --padding;
+  std::size_t before = padding;
+  while (before > 0 && bytes[before - 1] == '\r') --before;
+  return before > 0 && bytes[before - 1] == '\n' ? bytes.substr(0, padding) : bytes;
+}
+
 std::string reference_convert(std::string_view bytes, std::int64_t line_length) {
-  bytes = bytes.substr(0, bytes.find('\x1A'));
+  bytes = text_bytes(bytes);
   std::string text;
   for (char c : bytes) {
     if (c != '\r') text += c;

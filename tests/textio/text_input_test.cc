@@ -52,12 +52,20 @@ std::vector<int> chars(std::string_view text) {
   return values;
 }
 
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::string text;
+};
+
+// The case's file reads as its text, by get() and by buffered runs.
+void expect_text(const Case& c, std::size_t capacity) {
+  SCOPED_TRACE(std::string(c.name) + " with a buffer of " + std::to_string(capacity));
+  EXPECT_EQ(chars(c.text), read_all(c.bytes, false, capacity));
+  EXPECT_EQ(chars(c.text), read_all(c.bytes, true, capacity)) << "by buffered runs";
+}
+
 TEST(TextInput, TranslatesDosText) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string text;
-  };
   const std::string no_cr(5000, 'x');
   const Case cases[] = {
       {"crlf_line_ends", "A\r\nB\r\n", "A\nB\n"},
@@ -71,10 +79,52 @@ TEST(TextInput, TranslatesDosText) {
       {"sub_past_first_block", no_cr + no_cr + no_cr + no_cr + "\x1A" "tail", no_cr + no_cr + no_cr + no_cr},
   };
   for (const Case& c : cases) {
-    for (std::size_t capacity : CAPACITIES) {
-      SCOPED_TRACE(std::string(c.name) + " with a buffer of " + std::to_string(capacity));
-      EXPECT_EQ(chars(c.text), read_all(c.bytes, false, capacity));
-      EXPECT_EQ(chars(c.text), read_all(c.bytes, true, capacity)) << "by buffered runs";
+    for (std::size_t capacity : CAPACITIES) expect_text(c, capacity);
+  }
+}
+
+// NULs after the last line end with nothing after them are padding, and
+// end the text as a SUB does; NULs anywhere else are text, however long
+// their run and wherever the buffer's edges cut it.
+TEST(TextInput, NulPaddingEndsTheText) {
+  for (std::size_t capacity : CAPACITIES) {
+    // Runs of NULs over three buffers, and a few that lie inside one or
+    // across one edge.
+    const std::string long_nuls(3 * capacity + 5, '\0');
+    const std::string nuls = std::string("\0\0\0", 3);
+    const Case cases[] = {
+        {"padding_after_the_last_line", "A\r\nB\r\n" + nuls, "A\nB\n"},
+        {"padding_longer_than_a_buffer", "A\r\n" + long_nuls, "A\n"},
+        {"crs_before_the_padding_count_for_nothing", "A\r\n\r\r" + nuls, "A\n"},
+        {"padding_after_an_empty_line", "\r\n" + nuls, "\n"},
+        {"nuls_then_a_letter_are_text", "A\r\n" + nuls + "B", "A\n" + nuls + "B"},
+        {"long_nuls_then_a_letter_are_text", "A\r\n" + long_nuls + "B\r\n", "A\n" + long_nuls + "B\n"},
+        {"nuls_then_a_cr_are_text", "A\r\n" + nuls + "\r", "A\n" + nuls},
+        {"nuls_split_by_a_cr_are_text", "A\r\n" + nuls + "\r" + nuls, "A\n" + nuls + nuls},
+        {"nuls_before_a_sub_are_text", "A\r\n" + nuls + "\x1A", "A\n" + nuls},
+        {"nuls_ending_a_line_without_line_end_are_text", "A\r\nB" + nuls, "A\nB" + nuls},
+        {"nuls_alone_are_text", nuls, nuls},
+        {"nuls_in_a_line_are_text_and_padding_goes", "A" + nuls + "\r\n" + nuls, "A" + nuls + "\n"},
+        {"padding_after_nuls_that_were_text", "A\r\n" + long_nuls + "\n" + long_nuls, "A\n" + long_nuls + "\n"},
+    };
+    for (const Case& c : cases) expect_text(c, capacity);
+  }
+}
+
+// The buffered bytes, which the check looks at before anything is
+// delivered, never show the padding either.
+TEST(TextInput, PaddingIsNeverAmongTheBufferedBytes) {
+  for (std::size_t capacity : CAPACITIES) {
+    for (std::size_t count : {std::size_t{1}, capacity - 1, capacity, capacity + 1, 3 * capacity}) {
+      SCOPED_TRACE(std::to_string(count) + " NULs with a buffer of " + std::to_string(capacity));
+      TempDir dir;
+      write_file(dir.path("in"), "10\tX = 1\r\n\t1\tY = 2\r\n" + std::string(count, '\0'));
+      TextInput stream = open_input(dir.path("in").c_str(), capacity);
+      InputCursor in(stream);
+      for (int c; (c = in.get()) != END_OF_INPUT;) {
+        ASSERT_NE(0, c);
+        ASSERT_EQ(in.end(), std::find(in.next(), in.end(), 0));
+      }
     }
   }
 }
@@ -167,6 +217,37 @@ TEST(TextInput, ReadAheadKeepsTheBufferedTextAndReadsOn) {
     }
     EXPECT_EQ(text, got);
     EXPECT_FALSE(in.read_ahead());
+  }
+}
+
+// A look ahead reads on as get() does: the padding never shows among the
+// bytes it buffers, and NULs with a byte after them are all delivered.
+TEST(TextInput, ReadAheadTakesNulPaddingAsGetDoes) {
+  const std::string lines = "10\tX = 1\r\n\t1\tY = 2\r\n";
+  const std::string text = "10\tX = 1\n\t1\tY = 2\n";
+  for (std::size_t capacity : CAPACITIES) {
+    const std::string nuls(2 * capacity + 3, '\0');
+    const Case cases[] = {
+        {"padding", lines + nuls, text},
+        {"nuls_then_a_letter", lines + nuls + "B", text + nuls + "B"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " with a buffer of " + std::to_string(capacity));
+      TempDir dir;
+      write_file(dir.path("in"), c.bytes);
+      TextInput stream = open_input(dir.path("in").c_str(), capacity);
+      InputCursor in(stream);
+      std::string got;
+      for (int ch = 0; ch != END_OF_INPUT;) {
+        while (in.read_ahead()) {
+        }
+        if (c.text.find('\0') == std::string::npos) {
+          ASSERT_EQ(in.end(), std::find(in.next(), in.end(), 0));
+        }
+        if ((ch = in.get()) != END_OF_INPUT) got += static_cast<char>(ch);
+      }
+      EXPECT_EQ(c.text, got);
+    }
   }
 }
 
