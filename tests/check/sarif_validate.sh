@@ -13,7 +13,7 @@ cd "$work" || exit 1
 
 mkdir -p src/sub "my src"
 cp "$source_dir/tests/check/every_class.for" src/
-printf '\tX = 1\r\n\0\0\0\0' >src/sub/binary.f
+printf '\tX = 1\r\n\0\0\0\0\r\n' >src/sub/binary.f
 printf '\tS = '\''A\tB'\''\r\n' >"my src/tab.f"
 "$prog" --format=sarif src "$work/my src/tab.f" >report.sarif
 status=$?
