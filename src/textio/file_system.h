@@ -1,6 +1,7 @@
-// The operating system's files, as the streams use them. This is the only
-// code that knows the platform: one source file per platform family
-// (file_system_posix.cc, file_system_windows.cc), chosen by the build.
+// The operating system's files, as the streams use them, and the program's
+// threads. This is the only code that knows the platform: one source file
+// per platform family (file_system_posix.cc, file_system_windows.cc),
+// chosen by the build.
 // Descriptors are small ints on both; errors are errno values. Nothing
 // else in the product calls the system or std::filesystem.
 //
@@ -9,7 +10,8 @@
 // Windows each fails with ENOSYS, tree_writes_supported() says so before
 // anything is tried, and run_on_threads() runs on the caller's thread
 // alone. Listing a folder, the status of a path (its kind and size only
-// on Windows) and the processor count work on both.
+// on Windows), the processor count and the threads of start_thread()
+// work on both.
 #pragma once
 
 #include <csignal>
@@ -23,11 +25,13 @@ namespace tab2fixed {
 enum class FileKind { regular, directory, character_device, block_device, fifo, socket, symbolic_link, other };
 
 // What tells one file from another: the device (a volume's serial number
-// on Windows) and the inode (the file index), and the file's kind.
+// on Windows) and the inode (the file index), and the file's kind; and,
+// for a regular file, its size when it was identified.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   FileKind kind = FileKind::other;
+  std::uint64_t size = 0;
 };
 
 // Opens the null device on each of the descriptors 0, 1 and 2 that is
@@ -221,6 +225,19 @@ int catch_interrupts(volatile std::sig_atomic_t* caught);
 
 // Ends the process as the signal `signal` would have ended it.
 [[noreturn]] void end_by_signal(int signal);
+
+// A thread started by start_thread(), to be joined once.
+struct Thread {
+  std::uintptr_t handle = 0;
+};
+
+// Starts `body(argument)` on a new thread with a stack of `stack_size`
+// bytes into *thread; returns 0, or -1 with errno set when the system
+// cannot start one (too many threads, no memory).
+int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Thread* thread);
+
+// Waits for `thread` to end and lets its resources go.
+void join_thread(Thread thread);
 
 #ifdef _WIN32
 // Runs `run` with the command line as the user typed it, in UTF-8: each of

@@ -1,7 +1,7 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +155,7 @@ int identify(int fd, FileIdentity* identity) {
   identity->device = static_cast<std::uint64_t>(status.st_dev);
   identity->inode = static_cast<std::uint64_t>(status.st_ino);
   identity->kind = kind_of(status.st_mode);
+  identity->size = identity->kind == FileKind::regular ? static_cast<std::uint64_t>(status.st_size) : 0;
   return 0;
 }
 
@@ -462,6 +463,55 @@ void discard_pending(PendingFile* pending) {
   pending->fd = -1;
   if (!pending->named.empty()) ::unlink(pending->named.c_str());
   pending->named.clear();
+}
+
+namespace {
+
+struct ThreadStart {
+  void (*body)(void*);
+  void* argument;
+};
+
+void* run_thread(void* start) {
+  const ThreadStart* what = static_cast<const ThreadStart*>(start);
+  what->body(what->argument);
+  delete what;
+  return nullptr;
+}
+
+}  // namespace
+
+int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Thread* thread) {
+  ThreadStart* start = new (std::nothrow) ThreadStart{body, argument};
+  if (start == nullptr) {
+    errno = ENOMEM;
+    return -1;
+  }
+  pthread_attr_t attributes;
+  int error = pthread_attr_init(&attributes);
+  if (error == 0) {
+    // A small stack: the default reserves megabytes of address space for
+    // each thread, which a limit on it (ulimit -v) would soon refuse.
+    error = pthread_attr_setstacksize(&attributes, stack_size);
+    pthread_t id;
+    if (error == 0) error = pthread_create(&id, &attributes, run_thread, start);
+    // pthread_t is an integer on some systems, a pointer on others.
+    static_assert(sizeof id <= sizeof thread->handle);
+    if (error == 0) std::memcpy(&thread->handle, &id, sizeof id);
+    pthread_attr_destroy(&attributes);
+  }
+  if (error != 0) {
+    delete start;
+    errno = error;
+    return -1;
+  }
+  return 0;
+}
+
+void join_thread(Thread thread) {
+  pthread_t id;
+  std::memcpy(&id, &thread.handle, sizeof id);
+  pthread_join(id, nullptr);
 }
 
 }  // namespace tab2fixed

@@ -11,6 +11,8 @@
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
+#include <new>
+#include <process.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -113,6 +115,9 @@ int identify(int fd, FileIdentity* identity) {
   identity->inode = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
   identity->kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory
                                                                                  : FileKind::regular;
+  if (identity->kind == FileKind::regular) {
+    identity->size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  }
   return 0;
 }
 
@@ -237,6 +242,46 @@ unsigned run_on_threads(unsigned, void (*)(void*), void (*own)(void*), void* con
   return 1;
 }
 void end_by_signal(int signal) { std::_Exit(128 + signal); }
+
+namespace {
+
+struct ThreadStart {
+  void (*body)(void*);
+  void* argument;
+};
+
+unsigned __stdcall run_thread(void* start) {
+  const ThreadStart* what = static_cast<const ThreadStart*>(start);
+  what->body(what->argument);
+  delete what;
+  return 0;
+}
+
+}  // namespace
+
+int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Thread* thread) {
+  ThreadStart* start = new (std::nothrow) ThreadStart{body, argument};
+  if (start == nullptr) {
+    errno = ENOMEM;
+    return -1;
+  }
+  // _beginthreadex, unlike CreateThread, sets up the C runtime for the thread.
+  const std::uintptr_t handle = _beginthreadex(nullptr, static_cast<unsigned>(stack_size), run_thread, start,
+                                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (handle == 0) {
+    delete start;
+    if (errno == 0) errno = EAGAIN;
+    return -1;
+  }
+  thread->handle = handle;
+  return 0;
+}
+
+void join_thread(Thread thread) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(thread.handle);
+  WaitForSingleObject(handle, INFINITE);
+  CloseHandle(handle);
+}
 
 int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int, const char* const*)) {
   std::vector<std::string> arguments;

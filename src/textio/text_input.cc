@@ -29,6 +29,12 @@ TextInput::TextInput(int fd, int open_error, std::size_t capacity)
   storage_[0] = 0;
 }
 
+TextInput::TextInput(ByteSource& source, bool after_line_end) : TextInput(-1, 0) {
+  ended_ = false;
+  source_ = &source;
+  if (after_line_end) last_byte_ = LF;
+}
+
 TextInput::~TextInput() { close(); }
 
 TextInput::Refilled TextInput::get_past_cr(const char8_t* next) {
@@ -43,6 +49,19 @@ TextInput::Refilled TextInput::get_past_cr(const char8_t* next) {
     }
     if (ended_) return {END_OF_INPUT, next, end_};
     next = end_ = buffer_;
+    if (source_ != nullptr) {
+      // A span of memory is read where it stands.
+      const ByteSpan span = take_from_source(static_cast<std::size_t>(-1));
+      if (span.size == 0) {
+        held_nuls_ = 0;
+        ended_ = true;
+        return {END_OF_INPUT, next, end_};
+      }
+      in_place_ = true;
+      next = span.data;
+      end_ = take_block(span.data, span.size);
+      continue;
+    }
     if (halt_on_ != nullptr && *halt_on_ != 0) {
       ended_ = true;
       return {END_OF_INPUT, next, end_};
@@ -65,6 +84,7 @@ const char8_t* TextInput::take_block(const char8_t* from, std::size_t got) {
   if (const void* sub = std::memchr(from, SUB, got)) {
     end = static_cast<const char8_t*>(sub);
     ended_ = true;
+    sub_to_hand_on_ = true;
   }
   if (held_nuls_ == 0 && (end == from || end[-1] != 0 || ended_)) [[likely]] {
     last_byte_ = last_byte_in(from, end, last_byte_);
@@ -96,6 +116,7 @@ const char8_t* TextInput::take_block_slowly(const char8_t* from, const char8_t* 
   }
   last_byte_ = last_byte_in(from, end, last_byte_);
   if (owed_nuls_ == 0) return end;
+  waiting_from_ = from;
   waiting_end_ = end;
   return from;
 }
@@ -109,7 +130,7 @@ const char8_t* TextInput::serve_waiting() {
   }
   end_ = waiting_end_;
   waiting_end_ = nullptr;
-  return buffer_;
+  return waiting_from_;
 }
 
 TextInput::Refilled TextInput::read_ahead(const char8_t* next) {
@@ -122,7 +143,16 @@ TextInput::Refilled TextInput::read_ahead(const char8_t* next) {
     return {0, next, end_};
   }
   const std::size_t kept = static_cast<std::size_t>(end_ - next);
-  if (static_cast<std::size_t>(buffer_ + TEXT_BUFFER_SIZE - end_) < capacity_ && next > buffer_) {
+  if (in_place_) {
+    // A span read where it stands grows in the buffer: what is left of it
+    // is copied there first.
+    if (kept >= TEXT_BUFFER_SIZE) return {0, next, end_};
+    storage_[0] = next[-1];
+    std::memcpy(buffer_, next, kept);
+    next = buffer_;
+    end_ = buffer_ + kept;
+    in_place_ = false;
+  } else if (static_cast<std::size_t>(buffer_ + TEXT_BUFFER_SIZE - end_) < capacity_ && next > buffer_) {
     // The byte before next is kept too: a cursor compares it with the
     // character it returned last.
     storage_[0] = next[-1];
@@ -133,7 +163,15 @@ TextInput::Refilled TextInput::read_ahead(const char8_t* next) {
   char8_t* const added = buffer_ + (end_ - buffer_);
   const std::size_t room = static_cast<std::size_t>(buffer_ + TEXT_BUFFER_SIZE - end_);
   if (room == 0) return {0, next, end_};
-  const std::ptrdiff_t got = read_file(fd_, added, room < capacity_ ? room : capacity_);
+  std::ptrdiff_t got;
+  if (source_ != nullptr) {
+    const ByteSpan span = take_from_source(room < capacity_ ? room : capacity_);
+    // An empty span, at the source's end, may point nowhere.
+    if (span.size > 0) std::memcpy(added, span.data, span.size);
+    got = static_cast<std::ptrdiff_t>(span.size);
+  } else {
+    got = read_file(fd_, added, room < capacity_ ? room : capacity_);
+  }
   if (got <= 0) {
     if (got < 0) error_ = errno;
     ended_ = true;
@@ -143,7 +181,70 @@ TextInput::Refilled TextInput::read_ahead(const char8_t* next) {
   return {end_ > added ? 1 : 0, next, end_};
 }
 
+ByteSpan TextInput::take_from_source(std::size_t most) {
+  if (pending_.size == 0) pending_ = source_->next_span();
+  const ByteSpan taken{pending_.data, std::min(most, pending_.size)};
+  pending_ = {pending_.data + taken.size, pending_.size - taken.size};
+  return taken;
+}
+
+std::size_t TextInput::read_block(char8_t* to, std::size_t size) {
+  // What the stream holds goes first, as the file held it: the buffered
+  // bytes, the NULs owed and the block behind them, the NULs held. Whoever
+  // reads the blocks decides the NULs afresh.
+  if (next_ < end_) {
+    const std::size_t count = std::min(size, static_cast<std::size_t>(end_ - next_));
+    std::memcpy(to, next_, count);
+    next_ += count;
+    return count;
+  }
+  if (owed_nuls_ > 0 || (waiting_end_ == nullptr && held_nuls_ > 0)) {
+    std::uint64_t& nuls = owed_nuls_ > 0 ? owed_nuls_ : held_nuls_;
+    const std::size_t count = nuls < size ? static_cast<std::size_t>(nuls) : size;
+    std::memset(to, 0, count);
+    nuls -= count;
+    return count;
+  }
+  if (waiting_end_ != nullptr) {
+    next_ = waiting_from_;
+    end_ = waiting_end_;
+    waiting_end_ = nullptr;
+    return read_block(to, size);
+  }
+  // The SUB that ended the text goes on too: NULs before it are text, and
+  // whoever reads the blocks must see that.
+  if (sub_to_hand_on_ && size > 0) {
+    sub_to_hand_on_ = false;
+    *to = SUB;
+    return 1;
+  }
+  if (ended_ || fd_ < 0) return 0;
+  const std::ptrdiff_t got = read_file(fd_, to, size);
+  if (got <= 0) {
+    if (got < 0) error_ = errno;
+    ended_ = true;
+    return 0;
+  }
+  std::size_t count = static_cast<std::size_t>(got);
+  if (const void* sub = std::memchr(to, SUB, count)) {
+    count = static_cast<std::size_t>(static_cast<const char8_t*>(sub) - to) + 1;
+    ended_ = true;
+  }
+  return count;
+}
+
 int TextInput::close() {
+  if (source_ != nullptr) {
+    source_ = nullptr;
+    pending_ = {};
+    in_place_ = false;
+    ended_ = true;
+    held_nuls_ = owed_nuls_ = 0;
+    waiting_end_ = nullptr;
+    sub_to_hand_on_ = false;
+    next_ = end_ = buffer_;
+    return 0;
+  }
   if (fd_ < 0) return -1;
   int result = close_file(fd_);
   fd_ = -1;

@@ -6,7 +6,9 @@
 // is read in large blocks and served one character at a time or as the
 // span of what is buffered; CRs are passed over as they are met, so no pass
 // over the block is needed to drop them. A loop reads through an
-// InputCursor, its own copy of the read position.
+// InputCursor, its own copy of the read position. The same stream reads a
+// text held in memory, lent to it span by span by a ByteSource, with the
+// same translation.
 #pragma once
 
 #include <cstddef>
@@ -25,18 +27,44 @@ struct TakenRun {
   bool holds_current;
 };
 
+// Bytes held in memory, in the order a file would hold them.
+struct ByteSpan {
+  const char8_t* data;
+  std::size_t size;
+};
+
+// Where a TextInput on memory takes its bytes: the spans of a text, lent one
+// after another.
+class ByteSource {
+ public:
+  // The next span of the text's bytes as a file holds them (CRs and SUBs
+  // still in), lent until the next call; an empty span once there are no
+  // more. The byte before `data` and BUFFER_SLACK bytes after the span
+  // must be readable, whatever they hold.
+  virtual ByteSpan next_span() = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
 class TextInput {
  public:
   // Adopts `fd`, which close() closes, reading `capacity` bytes at a time
   // (see buffer_capacity()); a negative fd makes a stream that failed to
   // open, with `open_error` as its errno.
   explicit TextInput(int fd, int open_error = 0, std::size_t capacity = TEXT_BUFFER_SIZE);
+  // Reads the spans of `source`, which must outlive the stream, in place:
+  // its bytes are not copied. `after_line_end` says that the text lent
+  // follows a line end of the file it was cut from, as NUL padding counts
+  // it (see below).
+  explicit TextInput(ByteSource& source, bool after_line_end = false);
   ~TextInput();
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
 
-  // True when the file was opened; a stream that failed to open yields no text.
-  bool is_open() const { return fd_ >= 0; }
+  // True when the file was opened, or the stream reads memory; a stream
+  // that failed to open yields no text.
+  bool is_open() const { return fd_ >= 0 || source_ != nullptr; }
 
   // The errno of the failed open or of the first failed read, or 0.
   int error() const { return error_; }
@@ -64,8 +92,19 @@ class TextInput {
   // promptly, however long the input. The int must outlive the reads.
   void end_when_failed(const int* write_error) { halt_on_ = write_error; }
 
+  // Moves up to `size` of the text's next bytes as the file holds them
+  // (CRs still in, NULs that may be padding too) to `to`: first what the
+  // stream holds (what is buffered, the NULs owed or held and the block
+  // waiting behind them), then straight from the file, up to the first SUB
+  // and that SUB with them, so that a stream reading the blocks ends its
+  // text there as this one would. Returns how many, 0 once the text has
+  // ended (error() tells a failed read from the end). For a stream on a
+  // file that is read no other way meanwhile; end_when_failed() does not
+  // apply, the caller decides when to stop.
+  std::size_t read_block(char8_t* to, std::size_t size);
+
   // Closes the file; returns 0, or -1 when the close fails or the stream is
-  // not open.
+  // not open. A stream on memory has nothing to close and returns 0.
   int close();
 
  private:
@@ -104,11 +143,20 @@ class TextInput {
   // when none were.
   Refilled read_ahead(const char8_t* next);
 
+  // Takes up to `most` bytes of the source: what is left of the span lent
+  // last, or else of the next one; none at its end.
+  ByteSpan take_from_source(std::size_t most);
+
   int fd_;
   int error_;
   bool ended_;
   FileIdentity identity_;
   const int* halt_on_ = nullptr;
+  ByteSource* source_ = nullptr;
+  // What is left of the span lent last, past what the stream has taken of
+  // it; and whether next_ and end_ lie in that span, not in the buffer.
+  ByteSpan pending_{};
+  bool in_place_ = false;
   std::size_t capacity_;
   // NUL padding. held_nuls_ counts the NULs read after the last line end,
   // not yet delivered, that are padding if the file ends after them;
@@ -119,6 +167,10 @@ class TextInput {
   std::uint64_t held_nuls_ = 0;
   std::uint64_t owed_nuls_ = 0;
   const char8_t* waiting_end_ = nullptr;
+  // Where the waiting block starts: in the buffer, or in a span read in place.
+  const char8_t* waiting_from_ = nullptr;
+  // A SUB ended the text and read_block() has not yet handed it on.
+  bool sub_to_hand_on_ = false;
   int last_byte_ = -1;
   // Bytes as char8_t, which unlike unsigned char may not alias other
   // objects: a store into a buffer cannot change a cursor, so cursors stay

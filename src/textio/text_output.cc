@@ -16,6 +16,11 @@ TextOutput::TextOutput(int fd, int open_error, bool is_input_file, std::size_t c
       line_end_(line_end),
       limit_(buffer_ + buffer_capacity(capacity)) {}
 
+TextOutput::TextOutput(ByteSink& sink, std::size_t capacity, LineEnd line_end)
+    : TextOutput(-1, 0, false, capacity, line_end) {
+  sink_ = &sink;
+}
+
 TextOutput::~TextOutput() { close(); }
 
 int TextOutput::error() const {
@@ -25,9 +30,17 @@ int TextOutput::error() const {
 }
 
 char8_t* TextOutput::flush(char8_t* tail) {
-  const char8_t* rest = buffer_;
-  while (rest < tail && fd_ >= 0 && write_error_ == 0) {
-    const std::ptrdiff_t stored = write_file(fd_, rest, static_cast<std::size_t>(tail - rest));
+  if (sink_ != nullptr) {
+    if (tail > buffer_) sink_->store(buffer_, static_cast<std::size_t>(tail - buffer_));
+  } else {
+    store(buffer_, tail);
+  }
+  return buffer_;
+}
+
+void TextOutput::store(const char8_t* rest, const char8_t* end) {
+  while (rest < end && fd_ >= 0 && write_error_ == 0) {
+    const std::ptrdiff_t stored = write_file(fd_, rest, static_cast<std::size_t>(end - rest));
     if (stored <= 0) {
       // A write that stores nothing without saying why has met a full device.
       write_error_ = stored < 0 ? errno : ENOSPC;
@@ -37,7 +50,15 @@ char8_t* TextOutput::flush(char8_t* tail) {
     // that attempt tells why the device took no more.
     rest += stored;
   }
-  return buffer_;
+}
+
+void TextOutput::write_stored(const char8_t* bytes, std::size_t count) {
+  tail_ = flush(tail_);
+  if (sink_ != nullptr) {
+    sink_->store(bytes, count);
+  } else {
+    store(bytes, bytes + count);
+  }
 }
 
 char8_t* TextOutput::write_in_parts(char8_t* tail, const char8_t* run, std::size_t count) {
@@ -64,8 +85,12 @@ char8_t* TextOutput::put_spaces_in_parts(char8_t* tail, std::size_t count) {
 }
 
 int TextOutput::close() {
-  if (fd_ < 0) return -1;
+  if (!is_open()) return -1;
   tail_ = flush(tail_);
+  if (sink_ != nullptr) {
+    sink_ = nullptr;
+    return 0;
+  }
   int result = failed() ? -1 : 0;
   if (close_file(fd_) < 0 && result == 0) {
     close_error_ = errno;

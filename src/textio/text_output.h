@@ -1,7 +1,9 @@
 // A DOS text file written from characters: every LF is stored as CR LF
 // (or as it stands, for a stream made with Unix line ends), every other
 // byte as it stands, and nothing is added. A loop writes through an
-// OutputCursor, its own copy of the write position.
+// OutputCursor, its own copy of the write position. The same stream writes
+// into memory, handing each full buffer to a ByteSink with the same
+// translation.
 #pragma once
 
 #include <cassert>
@@ -17,6 +19,18 @@ namespace tab2fixed {
 // How an LF is stored: as CR LF, the DOS line end, or as it stands.
 enum class LineEnd { crlf, lf };
 
+// Where a TextOutput into memory stores its bytes.
+class ByteSink {
+ public:
+  // Takes `count` bytes as a file would store them (each LF already as the
+  // stream's line end);
+  // they are the sink's to copy, and are gone once it returns.
+  virtual void store(const char8_t* bytes, std::size_t count) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
 class TextOutput {
  public:
   // Adopts `fd`, which close() closes, writing `capacity` bytes at a time
@@ -25,12 +39,16 @@ class TextOutput {
   explicit TextOutput(int fd, int open_error = 0, std::size_t capacity = TEXT_BUFFER_SIZE,
                       LineEnd line_end = LineEnd::crlf)
       : TextOutput(fd, open_error, false, capacity, line_end) {}
+  // Stores into `sink`, which must outlive the stream, `capacity` bytes at
+  // a time and each LF as `line_end` says; it never fails.
+  explicit TextOutput(ByteSink& sink, std::size_t capacity = TEXT_BUFFER_SIZE, LineEnd line_end = LineEnd::crlf);
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
-  // True when the file was opened; a stream that failed to open writes nothing.
-  bool is_open() const { return fd_ >= 0; }
+  // True when the file was opened, or the stream writes into memory; a
+  // stream that failed to open writes nothing.
+  bool is_open() const { return fd_ >= 0 || sink_ != nullptr; }
 
   // True when the output was refused because it is the file being read.
   bool is_input_file() const { return is_input_file_; }
@@ -56,9 +74,15 @@ class TextOutput {
   // Appends the `count` characters at `run`, which hold no LF, as they stand.
   void write(const char8_t* run, std::size_t count);
 
+  // Writes what is buffered, then the `count` bytes at `bytes`, which are
+  // already as the file stores them, with the failures of any write; not
+  // while a cursor holds the stream.
+  void write_stored(const char8_t* bytes, std::size_t count);
+
   // Writes what is still buffered and closes the file; returns 0, or -1 when
   // any write, during the run or now, or the close failed, or when the
-  // stream is not open.
+  // stream is not open. A stream into memory hands its sink the rest and
+  // returns 0.
   int close();
 
  private:
@@ -73,6 +97,9 @@ class TextOutput {
   // write, and returns the emptied buffer's start; after the first failed
   // write it only empties it.
   char8_t* flush(char8_t* tail);
+  // Writes [rest, end) to the file, retrying after a short write; stops at
+  // the first failed write, and writes nothing after one.
+  void store(const char8_t* rest, const char8_t* end);
   // Append what does not fit the room left after `tail`, flushing as the
   // buffer fills; return the new tail.
   char8_t* write_in_parts(char8_t* tail, const char8_t* run, std::size_t count);
@@ -84,6 +111,7 @@ class TextOutput {
   int close_error_ = 0;
   bool is_input_file_;
   LineEnd line_end_;
+  ByteSink* sink_ = nullptr;
   // Where the latest cursor left off, and the end of the room.
   char8_t* tail_ = buffer_;
   char8_t* const limit_;
@@ -163,7 +191,7 @@ inline int TextOutput::put(int c) {
   } else {
     OutputCursor<LineEnd::crlf>(*this).put(c);
   }
-  return fd_ < 0 || failed() ? -1 : static_cast<char8_t>(c);
+  return !is_open() || failed() ? -1 : static_cast<char8_t>(c);
 }
 
 // A run holds no LF, so either cursor writes it alike.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,39 @@ std::vector<int> read_all(std::string_view bytes, bool runs = false, std::size_t
   return text;
 }
 
+// Lends `bytes` to a TextInput `span` bytes at a time, each span copied to
+// a block of its own with a cell before it and slack after it.
+class SpanSource final : public ByteSource {
+ public:
+  SpanSource(std::string_view bytes, std::size_t span) : bytes_(bytes), span_(span) {}
+  ByteSpan next_span() override {
+    const std::size_t size = std::min(span_, bytes_.size() - taken_);
+    block_.assign(1 + size + BUFFER_SLACK, u8'\x1A');
+    std::memcpy(block_.data() + 1, bytes_.data() + taken_, size);
+    taken_ += size;
+    return {block_.data() + 1, size};
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t span_;
+  std::size_t taken_ = 0;
+  std::u8string block_;
+};
+
+// As read_all(), from memory lent in spans of `span` bytes.
+std::vector<int> read_all_from_memory(std::string_view bytes, std::size_t span) {
+  SpanSource source(bytes, span);
+  TextInput stream(source);
+  std::vector<int> text;
+  int c;
+  while ((c = stream.get()) != END_OF_INPUT) text.push_back(c);
+  text.push_back(c);
+  EXPECT_TRUE(stream.is_open());
+  EXPECT_EQ(0, stream.close());
+  return text;
+}
+
 std::vector<int> chars(std::string_view text) {
   std::vector<int> values;
   for (char c : text) values.push_back(static_cast<unsigned char>(c));
@@ -63,6 +97,11 @@ void expect_text(const Case& c, std::size_t capacity) {
   SCOPED_TRACE(std::string(c.name) + " with a buffer of " + std::to_string(capacity));
   EXPECT_EQ(chars(c.text), read_all(c.bytes, false, capacity));
   EXPECT_EQ(chars(c.text), read_all(c.bytes, true, capacity)) << "by buffered runs";
+  // From memory, lent in spans whose slack holds SUBs, which must not count.
+  for (std::size_t span : {std::size_t{1}, capacity, c.bytes.size() + 1}) {
+    SCOPED_TRACE("from memory in spans of " + std::to_string(span));
+    EXPECT_EQ(chars(c.text), read_all_from_memory(c.bytes, span));
+  }
 }
 
 TEST(TextInput, TranslatesDosText) {
@@ -127,6 +166,27 @@ TEST(TextInput, PaddingIsNeverAmongTheBufferedBytes) {
       }
     }
   }
+}
+
+// Blocks as the file holds them: what the stream has buffered, CRs still
+// in, then straight from the file, up to the first SUB.
+TEST(TextInput, ReadBlockHandsOnTheBytesAsStored) {
+  TempDir dir;
+  write_file(dir.path("in"), "ab\r\ncdefgh\r\nij\x1AKL");
+  TextInput in = open_input(dir.path("in").c_str(), 5);
+  EXPECT_EQ('a', in.get());
+  char8_t block[8];
+  auto read = [&](std::size_t size) {
+    const std::size_t got = in.read_block(block, size);
+    return std::string(reinterpret_cast<const char*>(block), got);
+  };
+  EXPECT_EQ("b\r", read(2));
+  EXPECT_EQ("\nc", read(8)) << "the rest of the buffer";
+  EXPECT_EQ("defgh\r\ni", read(8));
+  EXPECT_EQ("j\x1A", read(8)) << "up to the SUB, and the SUB";
+  EXPECT_EQ("", read(8));
+  EXPECT_EQ(END_OF_INPUT, in.get());
+  EXPECT_EQ(0, in.error());
 }
 
 TEST(TextInput, ByteFFIsNotTheEnd) {
@@ -273,6 +333,10 @@ TEST(TextInput, ReadErrorEndsTheText) {
   EXPECT_EQ(END_OF_INPUT, in.get());
   EXPECT_EQ(END_OF_INPUT, in.get());
   EXPECT_EQ(EIO, in.error());
+  TextInput by_blocks = open_input("/proc/self/mem");
+  char8_t block[16];
+  EXPECT_EQ(0u, by_blocks.read_block(block, sizeof block));
+  EXPECT_EQ(EIO, by_blocks.error());
 }
 
 }  // namespace

@@ -115,6 +115,54 @@ TEST(TextOutput, UnixLineEndsThroughACursorAtEveryEdge) {
   EXPECT_EQ(LineEnd::lf, create_output(dir.path("missing/out").c_str(), nullptr, TEXT_BUFFER_SIZE, LineEnd::lf).line_end());
 }
 
+// Keeps what a TextOutput stores into memory, and the largest piece.
+struct KeptBytes final : ByteSink {
+  void store(const char8_t* bytes, std::size_t count) override {
+    kept.append(reinterpret_cast<const char*>(bytes), count);
+    largest = std::max(largest, count);
+  }
+  std::string kept;
+  std::size_t largest = 0;
+};
+
+TEST(TextOutput, StoresIntoMemoryAsIntoAFile) {
+  const std::string text = "10\tX = 1\n\rC\n" + std::string(300, 'y') + "\n";
+  for (LineEnd line_end : {LineEnd::crlf, LineEnd::lf}) {
+    for (std::size_t capacity : {std::size_t{3}, std::size_t{19}, TEXT_BUFFER_SIZE}) {
+      SCOPED_TRACE(std::to_string(capacity) + (line_end == LineEnd::lf ? " with LF line ends" : ""));
+      KeptBytes sink;
+      TextOutput out(sink, capacity, line_end);
+      ASSERT_TRUE(out.is_open());
+      EXPECT_EQ(line_end, out.line_end());
+      for (char c : text) EXPECT_EQ(static_cast<unsigned char>(c), out.put(static_cast<unsigned char>(c)));
+      EXPECT_EQ(0, out.close());
+      EXPECT_EQ(stored(text, false, line_end), sink.kept);
+      EXPECT_LE(sink.largest, capacity);
+      EXPECT_FALSE(out.is_open());
+    }
+  }
+}
+
+// Stored bytes follow what is buffered, untranslated, and a failed write
+// reaches close().
+TEST(TextOutput, WriteStoredFollowsTheBuffer) {
+  TempDir dir;
+  TextOutput out = create_output(dir.path("out").c_str());
+  out.put('a');
+  out.put('\n');
+  const char8_t stored_bytes[] = u8"b\r\nc\n";
+  out.write_stored(stored_bytes, sizeof stored_bytes - 1);
+  out.put('\n');
+  EXPECT_EQ(0, out.close());
+  EXPECT_EQ("a\r\nb\r\nc\n\r\n", read_file(dir.path("out")));
+  if (!full_device_present()) GTEST_SKIP() << "/dev/full is not a character device here";
+  TextOutput full = create_output("/dev/full");
+  full.write_stored(stored_bytes, sizeof stored_bytes - 1);
+  EXPECT_TRUE(full.failed());
+  EXPECT_EQ(-1, full.close());
+  EXPECT_EQ(ENOSPC, full.error());
+}
+
 TEST(TextOutput, PutStoresTheLowEightBits) {
   TempDir dir;
   TextOutput out = create_output(dir.path("out").c_str());
