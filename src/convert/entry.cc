@@ -2,6 +2,7 @@
 
 #include "cli/messages.h"
 #include "convert/converter.h"
+#include "convert/pieces.h"
 #include "convert/run_options.h"
 #include "convert/tree_conversion.h"
 #include "textio/file_system.h"
@@ -105,10 +106,18 @@ int convert(const char* input_operand, const char* output_operand, const RunOpti
     return FAILURE_STATUS;
   }
 
-  // Once a write has failed there is no point reading on: an endless input
-  // into a full disk would never end.
-  in.end_when_failed(out.write_error());
-  convert_tab_form(in, out, options.conversion);
+  // A large file is converted in pieces on several threads, when they can
+  // be had; anything else here. Once a write has failed there is no point
+  // reading on: an endless input into a full disk would never end.
+  bool in_pieces = false;
+  if (converts_in_pieces(in.identity())) {
+    const unsigned threads = default_thread_count();
+    in_pieces = threads > 1 && convert_in_pieces(in, out, options.conversion, PieceSettings{.threads = threads});
+  }
+  if (!in_pieces) {
+    in.end_when_failed(out.write_error());
+    convert_tab_form(in, out, options.conversion);
+  }
 
   int status = 0;
   // A failed read ended the text early: what was converted is kept, but

@@ -27,17 +27,17 @@ PieceSettings settings(unsigned threads, std::size_t piece_size, std::size_t str
 struct Output {
   const char* name;
   LineEnd line_end;
-  ConversionOptions options;
+  std::int64_t line_length;
 };
 const Output OUTPUTS[] = {
-    {"CR LF, the default line length", LineEnd::crlf, {}},
-    {"LF alone", LineEnd::lf, {}},
-    {"a line length of 132", LineEnd::crlf, {.line_length = 132}},
-    {"no line length, LF alone", LineEnd::lf, {.line_length = layout::NO_LINE_LENGTH}},
+    {"CR LF, the default line length", LineEnd::crlf, layout::DEFAULT_LINE_LENGTH},
+    {"LF alone", LineEnd::lf, layout::DEFAULT_LINE_LENGTH},
+    {"a line length of 132", LineEnd::crlf, 132},
+    {"no line length, LF alone", LineEnd::lf, layout::NO_LINE_LENGTH},
 };
 
 std::string convert_in_one(std::string_view input, const Output& output) {
-  return convert_in_memory(input, TEXT_BUFFER_SIZE, output.line_end, output.options);
+  return convert_in_memory(input, TEXT_BUFFER_SIZE, output.line_end, output.line_length);
 }
 
 // Every thread count at every piece size on `input`, with every output:
@@ -48,7 +48,7 @@ void expect_same_in_pieces(std::string_view input, std::size_t first_read = TEXT
     for (unsigned threads : THREAD_COUNTS) {
       for (std::size_t piece_size : PIECE_SIZES) {
         ASSERT_EQ(expected, convert_in_memory_in_pieces(input, settings(threads, piece_size), output.line_end,
-                                                        output.options, first_read))
+                                                        output.line_length, first_read))
             << threads << " threads, pieces of " << piece_size << " bytes, " << output.name;
       }
     }
@@ -58,18 +58,21 @@ void expect_same_in_pieces(std::string_view input, std::size_t first_read = TEXT
 // The seeded property inputs: each at one of the combinations in turn, so
 // that every combination meets hundreds of them; streams of 3 bytes for
 // one input in four, so that a piece's flushes meet every block edge too.
+// Every other input is made of statement lines near the line length, which
+// the fit rule reads ahead in.
 TEST(ConvertInPieces, EqualsOneThreadOnSeededRandomInputs) {
   std::mt19937 random(20261220);
   const std::size_t combinations = std::size(THREAD_COUNTS) * std::size(PIECE_SIZES);
   for (std::size_t i = 0; i < 4000; ++i) {
-    const std::string input = random_input(random);
+    const Output& next_output = OUTPUTS[(i / 5) % std::size(OUTPUTS)];
+    const std::string input = i % 2 == 0 ? random_input(random) : random_deep_lines(random, next_output.line_length);
     const unsigned threads = THREAD_COUNTS[i % std::size(THREAD_COUNTS)];
     const std::size_t piece_size = PIECE_SIZES[(i / std::size(THREAD_COUNTS)) % std::size(PIECE_SIZES)];
     const std::size_t capacity = (i / combinations) % 4 == 0 ? 3 : TEXT_BUFFER_SIZE;
     const std::size_t first_read = i % 3 == 0 ? 0 : 7;
     const Output& output = OUTPUTS[(i / 5) % std::size(OUTPUTS)];
     ASSERT_EQ(convert_in_one(input, output), convert_in_memory_in_pieces(input, settings(threads, piece_size, capacity),
-                                                                          output.line_end, output.options, first_read))
+                                                                          output.line_end, output.line_length, first_read))
         << "input " << i << ", " << threads << " threads, pieces of " << piece_size << " bytes, streams of "
         << capacity << ", " << output.name << ": " << ::testing::PrintToString(input);
   }
@@ -143,7 +146,7 @@ TEST(ConvertInPieces, EqualsOneThreadWhereTheCutsMatter) {
       for (unsigned threads : THREAD_COUNTS) {
         for (std::size_t piece_size : {PIECE, PIECE / 2, std::size_t{1}}) {
           ASSERT_EQ(expected, convert_in_memory_in_pieces(c.input, settings(threads, piece_size), output.line_end,
-                                                          output.options, 0))
+                                                          output.line_length, 0))
               << threads << " threads, pieces of " << piece_size << " bytes, " << output.name;
         }
       }

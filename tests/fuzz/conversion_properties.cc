@@ -136,6 +136,38 @@ std::string statement_pushed_past(std::string_view text, std::string_view output
 
 }  // namespace
 
+std::string random_input(std::mt19937& random) {
+  static constexpr std::string_view ALPHABET = "\t\t\t    \n\n\r\r!!CcX=01239\f\x1A\xFF\x80*#";
+  std::uniform_int_distribution<std::size_t> length(0, random() % 8 == 0 ? 2000 : 120);
+  std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
+  std::uniform_int_distribution<int> any_byte(0, 255);
+  std::string input(length(random), ' ');
+  for (char& c : input) c = random() % 16 == 0 ? static_cast<char>(any_byte(random)) : ALPHABET[pick(random)];
+  return input;
+}
+
+std::string random_deep_lines(std::mt19937& random, std::int64_t line_length) {
+  static constexpr std::string_view LABELS[] = {"", "", "10", "12345", "123456", "\f", "\f20", "     &", "1!"};
+  static constexpr std::string_view MARKS[] = {"", "", "", "1", "1\t", "1 ", "A\t", "\t\t", " \t", "!\t"};
+  static constexpr std::string_view PIECES[] = {"\t", "\t", "\t\t", " ", "  ", "X", "CALL", "A(I)", "'A\tB'",
+                                                "'!'", " !", "\t!", "!c", "\r", "\t\r", "=", "1"};
+  std::uniform_int_distribution<std::size_t> label(0, std::size(LABELS) - 1), mark(0, std::size(MARKS) - 1),
+      piece(0, std::size(PIECES) - 1);
+  const std::int64_t target = line_length == 0 ? 80 : line_length;
+  std::uniform_int_distribution<std::int64_t> spread(target - 20, target + 8);
+  std::string lines;
+  for (auto n = random() % 6 + 1; n > 0; --n) {
+    std::string line = std::string(LABELS[label(random)]) + "\t" + std::string(MARKS[mark(random)]);
+    const std::size_t length = static_cast<std::size_t>(spread(random));
+    while (line.size() < length) line += PIECES[piece(random)];
+    if (random() % 4 == 0) line.append(random() % 3, ' ').append(random() % 3, '\t');
+    lines += line + (random() % 2 == 0 ? "\r\n" : "\n");
+  }
+  if (random() % 8 == 0) lines.pop_back();
+  return lines;
+}
+
+
 std::string convert_in_memory(std::string_view input, std::size_t capacity, LineEnd line_end,
                               std::int64_t line_length) {
   const ConversionOptions options{line_length};
@@ -159,6 +191,33 @@ std::string convert_in_memory(std::string_view input, std::size_t capacity, Line
   in.close();
   return out.close() == 0 ? read_file(dir.path("out")) : "<close failed>";
 #endif
+}
+
+std::string convert_in_memory_in_pieces(std::string_view input, const PieceSettings& settings, LineEnd line_end,
+                                        std::int64_t line_length, std::size_t first_read) {
+  const ConversionOptions options{line_length};
+#ifdef __linux__
+  int output_fd = memfd_create("tab2fixed-test", MFD_CLOEXEC);
+  TextInput in(memory_file_holding(input), 0, first_read == 0 ? TEXT_BUFFER_SIZE : first_read);
+  TextOutput out(dup(output_fd), 0, TEXT_BUFFER_SIZE, line_end);
+#else
+  static TempDir dir;
+  write_file(dir.path("pieces-in"), input);
+  TextInput in = open_input(dir.path("pieces-in").c_str(), first_read == 0 ? TEXT_BUFFER_SIZE : first_read);
+  TextOutput out = create_output(dir.path("pieces-out").c_str(), nullptr, TEXT_BUFFER_SIZE, line_end);
+#endif
+  if (first_read > 0) in.unget(in.get());
+  const bool in_pieces = convert_in_pieces(in, out, options, settings);
+  in.close();
+  const bool closed = out.close() == 0;
+#ifdef __linux__
+  std::string result = contents(output_fd);
+  close(output_fd);
+#else
+  std::string result = read_file(dir.path("pieces-out"));
+#endif
+  if (!in_pieces) return "<not in pieces>";
+  return closed ? result : "<close failed>";
 }
 
 std::string property_violation(std::string_view input, std::size_t capacity, std::int64_t line_length) {

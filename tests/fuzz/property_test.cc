@@ -13,44 +13,6 @@
 namespace tab2fixed::testing {
 namespace {
 
-// Random inputs made mostly of the characters the conversion decides on,
-// so that labels, marks, comments, "!", preprocessor lines and DOS line
-// ends meet often.
-std::string random_input(std::mt19937& random) {
-  static constexpr std::string_view ALPHABET = "\t\t\t    \n\n\r\r!!CcX=01239\f\x1A\xFF\x80*#";
-  std::uniform_int_distribution<std::size_t> length(0, random() % 8 == 0 ? 2000 : 120);
-  std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
-  std::uniform_int_distribution<int> any_byte(0, 255);
-  std::string input(length(random), ' ');
-  for (char& c : input) c = random() % 16 == 0 ? static_cast<char>(any_byte(random)) : ALPHABET[pick(random)];
-  return input;
-}
-
-// Random statement lines whose TABs carry the text near the line length:
-// a label or none, a mark or none, runs of TABs, words, a "!" here and
-// there, trailing blanks, stray CRs, so that lines end just within and
-// just past the line length, in tab form and converted.
-std::string random_deep_lines(std::mt19937& random, std::int64_t line_length) {
-  static constexpr std::string_view LABELS[] = {"", "", "10", "12345", "123456", "\f", "\f20", "     &", "1!"};
-  static constexpr std::string_view MARKS[] = {"", "", "", "1", "1\t", "1 ", "A\t", "\t\t", " \t", "!\t"};
-  static constexpr std::string_view PIECES[] = {"\t", "\t", "\t\t", " ", "  ", "X", "CALL", "A(I)", "'A\tB'",
-                                                "'!'", " !", "\t!", "!c", "\r", "\t\r", "=", "1"};
-  std::uniform_int_distribution<std::size_t> label(0, std::size(LABELS) - 1), mark(0, std::size(MARKS) - 1),
-      piece(0, std::size(PIECES) - 1);
-  const std::int64_t target = line_length == 0 ? 80 : line_length;
-  std::uniform_int_distribution<std::int64_t> spread(target - 20, target + 8);
-  std::string lines;
-  for (auto n = random() % 6 + 1; n > 0; --n) {
-    std::string line = std::string(LABELS[label(random)]) + "\t" + std::string(MARKS[mark(random)]);
-    const std::size_t length = static_cast<std::size_t>(spread(random));
-    while (line.size() < length) line += PIECES[piece(random)];
-    if (random() % 4 == 0) line.append(random() % 3, ' ').append(random() % 3, '\t');
-    lines += line + (random() % 2 == 0 ? "\r\n" : "\n");
-  }
-  if (random() % 8 == 0) lines.pop_back();
-  return lines;
-}
-
 // Buffers of a few bytes put every stop of the conversion on a buffer
 // edge; 19 bytes let the vector scan run too.
 constexpr std::size_t CAPACITIES[] = {3, 19, TEXT_BUFFER_SIZE};
