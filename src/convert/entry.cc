@@ -39,12 +39,17 @@ constexpr const char HELP[] =
     "                     -ffixed-line-length-N, -ffixed-line-length-none\n"
     "                     and -ffixed-line-length=N are read the same\n"
     "  --lf               end lines with LF alone, not CR LF\n"
+
     "  --help, --version  print this help, or the version\n"
     "\n"
     "A statement that tab form, counting a TAB as one column, keeps within\n"
     "the line length and that expanded TABs would push past it is fitted:\n"
     "each TAB of its text before the first '!' is written as one SPACE, so\n"
     "a fixed-form compiler still reads all of it.\n"
+    "\n"
+    "An INPUT that is a regular file of 4 MiB or more is converted in pieces\n"
+    "on -j N threads (at most 16; by default one per processor, at most 4),\n"
+    "giving the same bytes as one thread; -j 1 converts it on one.\n"
     "\n"
     "Many files at once: each FILE, whatever its name, and in each FOLDER,\n"
     "walked in sorted order without following links to folders, each file\n"
@@ -111,7 +116,7 @@ int convert(const char* input_operand, const char* output_operand, const RunOpti
   // reading on: an endless input into a full disk would never end.
   bool in_pieces = false;
   if (converts_in_pieces(in.identity())) {
-    const unsigned threads = default_thread_count();
+    const unsigned threads = options.threads != 0 ? options.threads : default_thread_count();
     in_pieces = threads > 1 && convert_in_pieces(in, out, options.conversion, PieceSettings{.threads = threads});
   }
   if (!in_pieces) {

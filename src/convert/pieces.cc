@@ -1,11 +1,9 @@
 #include "convert/pieces.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <thread>
 
 #include "convert/converter.h"
 
@@ -58,27 +56,41 @@ struct Queue {
   }
 };
 
+// Holds a lock for as long as it lives.
+class Holding {
+ public:
+  explicit Holding(ThreadLock& lock) : lock_(lock) { lock_.lock(); }
+  ~Holding() { lock_.unlock(); }
+  Holding(const Holding&) = delete;
+  Holding& operator=(const Holding&) = delete;
+
+  ThreadLock& lock() { return lock_; }
+
+ private:
+  ThreadLock& lock_;
+};
+
 // What a thread of the run waits for.
 enum class Wait { nothing, block, piece, input, output, writing };
 
 // A thread that waits for the run to change, woken only for what it waits
 // for: a wake that finds nothing to do costs two system calls.
 struct Waiter {
-  std::condition_variable changed;
+  ThreadSignal changed;
   Wait waiting = Wait::nothing;
 
-  // Waits, with `lock` held on the run, until `ready()`.
+  // Waits, with the run's lock held, until `ready()`.
   template <class Ready>
-  void wait_until(std::unique_lock<std::mutex>& lock, Wait what, Ready ready) {
+  void wait_until(Holding& held, Wait what, Ready ready) {
     while (!ready()) {
       waiting = what;
-      changed.wait(lock);
+      changed.wait(held.lock());
       waiting = Wait::nothing;
     }
   }
   // Wakes the thread if it waits for `what`; with the run's lock held.
   void wake_for(Wait what) {
-    if (waiting == what) changed.notify_one();
+    if (waiting == what) changed.notify();
   }
 };
 
@@ -114,13 +126,26 @@ class Worker final : public ByteSource, public ByteSink {
   alignas(TextOutput) unsigned char output_room[sizeof(TextOutput)];
 };
 
-// Allocates `count` items, or returns nullptr: nothing in the run may throw.
+// Allocates and makes `count` items, or returns nullptr; with the C
+// library, as the program links no C++ library.
 template <class Item>
 Item* allocate(std::size_t count) {
-  return new (std::nothrow) Item[count];
+  Item* items = static_cast<Item*>(std::malloc(count * sizeof(Item)));
+  if (items != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) ::new (static_cast<void*>(items + i)) Item();
+  }
+  return items;
 }
 
-// What the threads of one conversion share. Every field below the mutex is
+// Ends and frees what allocate() made.
+template <class Item>
+void release(Item* items, std::size_t count) {
+  if (items == nullptr) return;
+  for (std::size_t i = 0; i < count; ++i) items[i].~Item();
+  std::free(items);
+}
+
+// What the threads of one conversion share. Every field below the lock is
 // read and changed with it held; the reader alone reads `in_`, the
 // calling thread alone writes `out_`.
 class PieceRun {
@@ -157,7 +182,7 @@ class PieceRun {
   Piece& piece(std::uint64_t number) { return pieces_[number % piece_slots_]; }
   // Opens the next piece for the reader, waiting for a slot; false once
   // the run is stopping.
-  bool open_piece(std::unique_lock<std::mutex>& lock);
+  bool open_piece(Holding& held);
   // Lends [from, to) of `block` to the open piece.
   void lend(InputBlock* block, const char8_t* from, const char8_t* to);
   // Hands back the view a worker has read; its block is free again once
@@ -187,7 +212,7 @@ class PieceRun {
   bool reader_started_ = false;
   Thread reader_thread_;
 
-  std::mutex mutex_;
+  ThreadLock lock_;
   Waiter reader_, writer_;
   InputBlock* free_blocks_ = nullptr;
   InputView* free_views_ = nullptr;
@@ -200,13 +225,13 @@ class PieceRun {
 };
 
 PieceRun::~PieceRun() {
-  delete[] workers_;
-  delete[] pieces_;
-  delete[] outputs_;
-  delete[] views_;
-  delete[] blocks_;
-  delete[] output_bytes_;
-  delete[] input_bytes_;
+  release(workers_, settings_.threads);
+  release(pieces_, piece_slots_);
+  release(outputs_, output_count_);
+  release(views_, 2 * block_count_);
+  release(blocks_, block_count_);
+  std::free(output_bytes_);
+  std::free(input_bytes_);
 }
 
 bool PieceRun::allocate_all() {
@@ -223,8 +248,8 @@ bool PieceRun::allocate_all() {
   // Each block has a cell before it and BUFFER_SLACK bytes after it, which
   // the streams may read.
   const std::size_t input_stride = 1 + settings_.piece_size + BUFFER_SLACK;
-  input_bytes_ = allocate<char8_t>(block_count_ * input_stride);
-  output_bytes_ = allocate<char8_t>(output_count_ * output_size_);
+  input_bytes_ = static_cast<char8_t*>(std::malloc(block_count_ * input_stride));
+  output_bytes_ = static_cast<char8_t*>(std::malloc(output_count_ * output_size_));
   blocks_ = allocate<InputBlock>(block_count_);
   // A block lends at most two views: the end of one piece, the start of the next.
   views_ = allocate<InputView>(2 * block_count_);
@@ -273,10 +298,10 @@ bool PieceRun::start() {
 
 void PieceRun::stop_and_join() {
   {
-    std::lock_guard lock(mutex_);
+    Holding held(lock_);
     stopping_ = true;
-    reader_.changed.notify_one();
-    for (unsigned i = 0; i < started_workers_; ++i) workers_[i].waiter.changed.notify_one();
+    reader_.changed.notify();
+    for (unsigned i = 0; i < started_workers_; ++i) workers_[i].waiter.changed.notify();
   }
   if (reader_started_) join_thread(reader_thread_);
   for (unsigned i = 0; i < started_workers_; ++i) join_thread(workers_[i].thread);
@@ -286,8 +311,8 @@ void PieceRun::wake_workers_for(Wait what) {
   for (unsigned i = 0; i < started_workers_; ++i) workers_[i].waiter.wake_for(what);
 }
 
-bool PieceRun::open_piece(std::unique_lock<std::mutex>& lock) {
-  reader_.wait_until(lock, Wait::piece, [&] { return stopping_ || made_ < written_ + piece_slots_; });
+bool PieceRun::open_piece(Holding& held) {
+  reader_.wait_until(held, Wait::piece, [&] { return stopping_ || made_ < written_ + piece_slots_; });
   if (stopping_) return false;
   piece(made_) = Piece{};
   ++made_;
@@ -323,8 +348,8 @@ void PieceRun::read_pieces() {
   for (bool reading = true; reading;) {
     InputBlock* block;
     {
-      std::unique_lock lock(mutex_);
-      reader_.wait_until(lock, Wait::block, [&] { return stopping_ || free_blocks_ != nullptr; });
+      Holding held(lock_);
+      reader_.wait_until(held, Wait::block, [&] { return stopping_ || free_blocks_ != nullptr; });
       if (stopping_) break;
       block = free_blocks_;
       free_blocks_ = block->next;
@@ -335,8 +360,8 @@ void PieceRun::read_pieces() {
     const std::size_t got = in_.read_block(block->bytes, settings_.piece_size);
     const char8_t* const end = block->bytes + got;
     const char8_t* const line_end = static_cast<const char8_t*>(std::memchr(block->bytes, LF, got));
-    std::unique_lock lock(mutex_);
-    if (got > 0 && !open) open = open_piece(lock);
+    Holding held(lock_);
+    if (got > 0 && !open) open = open_piece(held);
     if (got > 0 && open) {
       if (line_end == nullptr) {
         // A part of a long line: the piece goes on.
@@ -348,7 +373,7 @@ void PieceRun::read_pieces() {
         Piece& ended = piece(made_ - 1);
         ended.input_complete = true;
         if (ended.worker != nullptr) ended.worker->waiter.wake_for(Wait::input);
-        open = line_end + 1 < end && open_piece(lock);
+        open = line_end + 1 < end && open_piece(held);
         if (open) lend(block, line_end + 1, end);
         reading = open || line_end + 1 == end;
       }
@@ -361,7 +386,7 @@ void PieceRun::read_pieces() {
       free_blocks_ = block;
     }
   }
-  std::lock_guard lock(mutex_);
+  Holding held(lock_);
   if (open) {
     Piece& last = piece(made_ - 1);
     last.input_complete = true;
@@ -377,13 +402,13 @@ ByteSpan Worker::next_span() { return run->next_span(*this); }
 void Worker::store(const char8_t* bytes, std::size_t count) { run->store(*this, bytes, count); }
 
 ByteSpan PieceRun::next_span(Worker& worker) {
-  std::unique_lock lock(mutex_);
+  Holding held(lock_);
   if (worker.lent != nullptr) {
     give_back(worker.lent);
     worker.lent = nullptr;
   }
   Piece& text = piece(worker.piece);
-  worker.waiter.wait_until(lock, Wait::input,
+  worker.waiter.wait_until(held, Wait::input,
                            [&] { return stopping_ || !text.input.empty() || text.input_complete; });
   if (stopping_ || text.input.empty()) return {nullptr, 0};
   worker.lent = text.input.take();
@@ -403,9 +428,9 @@ void PieceRun::store(Worker& worker, const char8_t* bytes, std::size_t count) {
       // The last free block is kept for the piece being written: the
       // writer waits for that piece alone, and frees blocks as it goes, so
       // its worker always finds one.
-      std::unique_lock lock(mutex_);
+      Holding held(lock_);
       if (block != nullptr) put_filled(worker);
-      worker.waiter.wait_until(lock, Wait::output, [&] {
+      worker.waiter.wait_until(held, Wait::output, [&] {
         return stopping_ || free_output_count_ > 1 || (free_output_count_ == 1 && worker.piece == written_);
       });
       if (stopping_) return;
@@ -424,8 +449,8 @@ void PieceRun::store(Worker& worker, const char8_t* bytes, std::size_t count) {
 void PieceRun::convert_pieces(Worker& worker) {
   for (;;) {
     {
-      std::unique_lock lock(mutex_);
-      worker.waiter.wait_until(lock, Wait::piece, [&] { return stopping_ || claimed_ < made_ || reading_done_; });
+      Holding held(lock_);
+      worker.waiter.wait_until(held, Wait::piece, [&] { return stopping_ || claimed_ < made_ || reading_done_; });
       if (stopping_ || claimed_ == made_) return;
       worker.piece = claimed_++;
       piece(worker.piece).worker = &worker;
@@ -437,7 +462,7 @@ void PieceRun::convert_pieces(Worker& worker) {
     in->close();
     out->~TextOutput();
     in->~TextInput();
-    std::lock_guard lock(mutex_);
+    Holding held(lock_);
     if (worker.lent != nullptr) give_back(worker.lent);
     worker.lent = nullptr;
     if (worker.filling != nullptr) put_filled(worker);
@@ -450,7 +475,7 @@ void PieceRun::write_pieces() {
   for (;;) {
     OutputBlock* block = nullptr;
     {
-      std::unique_lock lock(mutex_);
+      Holding held(lock_);
       for (;;) {
         if (written_ == made_) {
           if (reading_done_) break;
@@ -468,14 +493,14 @@ void PieceRun::write_pieces() {
           continue;
         }
         writer_.waiting = Wait::writing;
-        writer_.changed.wait(lock);
+        writer_.changed.wait(held.lock());
         writer_.waiting = Wait::nothing;
       }
     }
     if (block == nullptr) break;
     out_.write_stored(block->bytes, block->size);
     {
-      std::lock_guard lock(mutex_);
+      Holding held(lock_);
       free_outputs_.put(block);
       ++free_output_count_;
       wake_workers_for(Wait::output);
@@ -488,10 +513,7 @@ void PieceRun::write_pieces() {
 
 }  // namespace
 
-unsigned default_thread_count() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return std::clamp(processors, 1u, MOST_USEFUL_THREADS);
-}
+unsigned default_thread_count() { return std::clamp(processor_count(), 1u, MOST_USEFUL_THREADS); }
 
 bool converts_in_pieces(const FileIdentity& input) {
   return input.kind == FileKind::regular && input.size >= LEAST_INPUT_IN_PIECES;
@@ -503,12 +525,9 @@ bool convert_in_pieces(TextInput& in, TextOutput& out, const ConversionOptions& 
   checked.threads = std::clamp(settings.threads, 1u, MOST_THREADS);
   checked.piece_size = std::max<std::size_t>(settings.piece_size, 1);
   checked.stream_capacity = buffer_capacity(settings.stream_capacity);
-  // The run is large; on the heap, and only when its memory can be had.
-  PieceRun* run = new (std::nothrow) PieceRun(in, out, options, checked);
-  if (run == nullptr) return false;
-  const bool started = run->allocate_all() && run->start();
-  if (started) run->write_pieces();
-  delete run;
+  PieceRun run(in, out, options, checked);
+  const bool started = run.allocate_all() && run.start();
+  if (started) run.write_pieces();
   return started;
 }
 

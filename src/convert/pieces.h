@@ -39,13 +39,14 @@ inline constexpr std::uint64_t LEAST_INPUT_IN_PIECES = 4 * 1024 * 1024;
 // writer, not the conversion, sets the pace.
 inline constexpr unsigned MOST_USEFUL_THREADS = 4;
 
-// The most converting threads a run can be given.
-inline constexpr unsigned MOST_THREADS = 64;
+// The most converting threads a run takes, whatever it is given: past a
+// few the writer sets the pace, and each costs its blocks of memory.
+inline constexpr unsigned MOST_THREADS = 16;
 
 // How a conversion in pieces is run.
 struct PieceSettings {
   // Converting threads, besides the one that reads and the caller's,
-  // which writes; from 1 to MOST_THREADS.
+  // which writes; from 1 on, and MOST_THREADS at most are used.
   unsigned threads = MOST_USEFUL_THREADS;
   // Bytes read at a time, at least 1.
   std::size_t piece_size = PIECE_SIZE;

@@ -239,6 +239,43 @@ int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Th
 // Waits for `thread` to end and lets its resources go.
 void join_thread(Thread thread);
 
+// A lock that one thread holds at a time: the platform's own, which asks
+// no C++ library of the program.
+class ThreadLock {
+ public:
+  ThreadLock();
+  ~ThreadLock();
+  ThreadLock(const ThreadLock&) = delete;
+  ThreadLock& operator=(const ThreadLock&) = delete;
+
+  // Takes the lock, waiting while another thread holds it.
+  void lock();
+  // Lets the lock go; only by the thread that holds it.
+  void unlock();
+
+ private:
+  friend class ThreadSignal;
+  alignas(16) unsigned char state_[64];
+};
+
+// What threads that hold a ThreadLock wait for, until another tells them.
+class ThreadSignal {
+ public:
+  ThreadSignal();
+  ~ThreadSignal();
+  ThreadSignal(const ThreadSignal&) = delete;
+  ThreadSignal& operator=(const ThreadSignal&) = delete;
+
+  // Lets `lock`, which the caller holds, go, waits until told (or, now and
+  // then, for nothing: the caller tests again), and takes `lock` again.
+  void wait(ThreadLock& lock);
+  // Wakes one thread that waits, if any does.
+  void notify();
+
+ private:
+  alignas(16) unsigned char state_[64];
+};
+
 #ifdef _WIN32
 // Runs `run` with the command line as the user typed it, in UTF-8: each of
 // the wide-character arguments of wmain() converted; returns its status.

@@ -474,19 +474,22 @@ struct ThreadStart {
 
 void* run_thread(void* start) {
   const ThreadStart* what = static_cast<const ThreadStart*>(start);
-  what->body(what->argument);
-  delete what;
+  const ThreadStart copy = *what;
+  std::free(start);
+  copy.body(copy.argument);
   return nullptr;
 }
 
 }  // namespace
 
 int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Thread* thread) {
-  ThreadStart* start = new (std::nothrow) ThreadStart{body, argument};
+  // Allocated with the C library: the program links no C++ library.
+  ThreadStart* start = static_cast<ThreadStart*>(std::malloc(sizeof(ThreadStart)));
   if (start == nullptr) {
     errno = ENOMEM;
     return -1;
   }
+  *start = ThreadStart{body, argument};
   pthread_attr_t attributes;
   int error = pthread_attr_init(&attributes);
   if (error == 0) {
@@ -501,7 +504,7 @@ int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Th
     pthread_attr_destroy(&attributes);
   }
   if (error != 0) {
-    delete start;
+    std::free(start);
     errno = error;
     return -1;
   }
@@ -513,5 +516,35 @@ void join_thread(Thread thread) {
   std::memcpy(&id, &thread.handle, sizeof id);
   pthread_join(id, nullptr);
 }
+
+namespace {
+
+pthread_mutex_t* mutex_in(unsigned char* state) { return reinterpret_cast<pthread_mutex_t*>(state); }
+pthread_cond_t* condition_in(unsigned char* state) { return reinterpret_cast<pthread_cond_t*>(state); }
+
+}  // namespace
+
+// The default kinds ask for no memory and cannot fail to start.
+ThreadLock::ThreadLock() {
+  static_assert(sizeof(pthread_mutex_t) <= sizeof state_ && alignof(pthread_mutex_t) <= 16);
+  pthread_mutex_init(mutex_in(state_), nullptr);
+}
+
+ThreadLock::~ThreadLock() { pthread_mutex_destroy(mutex_in(state_)); }
+
+void ThreadLock::lock() { pthread_mutex_lock(mutex_in(state_)); }
+
+void ThreadLock::unlock() { pthread_mutex_unlock(mutex_in(state_)); }
+
+ThreadSignal::ThreadSignal() {
+  static_assert(sizeof(pthread_cond_t) <= sizeof state_ && alignof(pthread_cond_t) <= 16);
+  pthread_cond_init(condition_in(state_), nullptr);
+}
+
+ThreadSignal::~ThreadSignal() { pthread_cond_destroy(condition_in(state_)); }
+
+void ThreadSignal::wait(ThreadLock& lock) { pthread_cond_wait(condition_in(state_), mutex_in(lock.state_)); }
+
+void ThreadSignal::notify() { pthread_cond_signal(condition_in(state_)); }
 
 }  // namespace tab2fixed

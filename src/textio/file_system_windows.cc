@@ -11,7 +11,6 @@
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
-#include <new>
 #include <process.h>
 #include <string>
 #include <sys/stat.h>
@@ -252,24 +251,26 @@ struct ThreadStart {
 
 unsigned __stdcall run_thread(void* start) {
   const ThreadStart* what = static_cast<const ThreadStart*>(start);
-  what->body(what->argument);
-  delete what;
+  const ThreadStart copy = *what;
+  std::free(start);
+  copy.body(copy.argument);
   return 0;
 }
 
 }  // namespace
 
 int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Thread* thread) {
-  ThreadStart* start = new (std::nothrow) ThreadStart{body, argument};
+  ThreadStart* start = static_cast<ThreadStart*>(std::malloc(sizeof(ThreadStart)));
   if (start == nullptr) {
     errno = ENOMEM;
     return -1;
   }
+  *start = ThreadStart{body, argument};
   // _beginthreadex, unlike CreateThread, sets up the C runtime for the thread.
   const std::uintptr_t handle = _beginthreadex(nullptr, static_cast<unsigned>(stack_size), run_thread, start,
                                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (handle == 0) {
-    delete start;
+    std::free(start);
     if (errno == 0) errno = EAGAIN;
     return -1;
   }
@@ -282,6 +283,38 @@ void join_thread(Thread thread) {
   WaitForSingleObject(handle, INFINITE);
   CloseHandle(handle);
 }
+
+namespace {
+
+SRWLOCK* lock_in(unsigned char* state) { return reinterpret_cast<SRWLOCK*>(state); }
+CONDITION_VARIABLE* condition_in(unsigned char* state) { return reinterpret_cast<CONDITION_VARIABLE*>(state); }
+
+}  // namespace
+
+ThreadLock::ThreadLock() {
+  static_assert(sizeof(SRWLOCK) <= sizeof state_);
+  InitializeSRWLock(lock_in(state_));
+}
+
+// A slim lock holds nothing to let go.
+ThreadLock::~ThreadLock() = default;
+
+void ThreadLock::lock() { AcquireSRWLockExclusive(lock_in(state_)); }
+
+void ThreadLock::unlock() { ReleaseSRWLockExclusive(lock_in(state_)); }
+
+ThreadSignal::ThreadSignal() {
+  static_assert(sizeof(CONDITION_VARIABLE) <= sizeof state_);
+  InitializeConditionVariable(condition_in(state_));
+}
+
+ThreadSignal::~ThreadSignal() = default;
+
+void ThreadSignal::wait(ThreadLock& lock) {
+  SleepConditionVariableSRW(condition_in(state_), lock_in(lock.state_), INFINITE, 0);
+}
+
+void ThreadSignal::notify() { WakeConditionVariable(condition_in(state_)); }
 
 int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int, const char* const*)) {
   std::vector<std::string> arguments;

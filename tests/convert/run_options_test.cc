@@ -9,7 +9,7 @@ namespace tab2fixed {
 namespace {
 
 // A command line read back as words: the action, the line length, the
-// line end and the operands, or the problem.
+// line end, the thread count and the operands, or the problem.
 std::string read_back(std::vector<const char*> words) {
   words.insert(words.begin(), "tab2fixed");
   RunOptions options;
@@ -21,6 +21,7 @@ std::string read_back(std::vector<const char*> words) {
                                                                      : "convert";
   text += " L=" + std::to_string(options.conversion.line_length);
   text += options.line_end == LineEnd::lf ? " lf" : " crlf";
+  if (options.threads != 0) text += " j=" + std::to_string(options.threads);
   for (int i = 0; i < options.operand_count; ++i) text += std::string(" [") + options.operands[i] + "]";
   return text;
 }
@@ -54,6 +55,14 @@ TEST(RunOptions, ReadsTheCommandLine) {
       {"bad_line_length_word", {"--line-length", "wide", "a"}, "problem: the line length must be a number from 7 on, or none: wide"},
       {"missing_line_length", {"a", "b", "--line-length"}, "problem: the line length is missing after --line-length"},
       {"unknown_option_beats_help", {"--help", "--frobnicate"}, "problem: unknown option --frobnicate"},
+      {"threads", {"-j", "3", "a", "b"}, "convert L=72 crlf j=3 [a] [b]"},
+      {"threads_in_one_word", {"a", "-j8", "b"}, "convert L=72 crlf j=8 [a] [b]"},
+      {"threads_long", {"a", "b", "--jobs=1"}, "convert L=72 crlf j=1 [a] [b]"},
+      {"threads_with_the_other_options", {"--lf", "-j", "2", "--line-length=132", "a", "b"},
+       "convert L=132 lf j=2 [a] [b]"},
+      {"no_threads", {"-j", "0", "a", "b"}, "problem: the number of threads must be from 1 to 1024: 0"},
+      {"too_many_threads", {"--jobs=1025", "a", "b"}, "problem: the number of threads must be from 1 to 1024: 1025"},
+      {"missing_thread_count", {"a", "b", "-j"}, "problem: a number of threads must follow -j"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

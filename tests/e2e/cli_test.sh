@@ -558,6 +558,58 @@ case_endless_input_into_closed_pipe() {
   expect_message "tab2fixed: cannot write '/dev/stdout': Broken pipe"
 }
 
+# A file large enough to be converted in pieces on several threads: 11 MB
+# of statement, continuation and comment lines with DOS line ends.
+make_large_source() {
+  seq 200000 | awk '{ printf "%d\tX = Y + %d\t! note\r\n\t1\tZ = 2 * X\r\nC\tcomment %d\r\n", $1, $1, $1 }' >"$1"
+}
+
+# Every thread count gives the bytes of one thread, with every line end and
+# line length.
+case_large_file_on_threads_as_on_one() {
+  make_large_source in.f
+  for options in "" "--lf" "--line-length=132" "--line-length none --lf"; do
+    # shellcheck disable=SC2086
+    run -j 1 $options in.f one.f
+    expect_status 0
+    expect_silence
+    for threads in 2 3 8 default; do
+      if [ "$threads" = default ]; then
+        # shellcheck disable=SC2086
+        run $options in.f many.f
+      else
+        # shellcheck disable=SC2086
+        run -j "$threads" $options in.f many.f
+      fi
+      expect_status 0
+      expect_silence
+      cmp -s one.f many.f || fail "-j $threads $options gives other bytes than -j 1"
+    done
+  done
+}
+
+case_large_file_on_threads_into_full_device() {
+  [ -c /dev/full ] || { echo "/dev/full is not a character device here: skipped"; exit 77; }
+  make_large_source in.f
+  run -j 3 in.f /dev/full
+  expect_status 255
+  expect_message "tab2fixed: cannot write '/dev/full': No space left on device"
+}
+
+# The device takes part of the first piece and refuses the rest: the output
+# holds what it took, the start of the conversion.
+case_large_file_on_threads_short_write() {
+  posix_only "a file-size limit (ulimit -f)"
+  make_large_source in.f
+  "$prog" -j 1 in.f one.f || fail "the conversion on one thread failed"
+  (trap '' XFSZ; ulimit -f 8; "$prog" -j 3 in.f out.f 2>err; echo $? >status)
+  status=$(cat status)
+  expect_status 255
+  expect_message "tab2fixed: cannot write 'out.f': File too large"
+  [ "$(stat -c %s out.f)" -eq 8192 ] || fail "out.f holds $(stat -c %s out.f) bytes, expected the 8192 allowed"
+  cmp -s -n 8192 out.f one.f || fail "out.f is not the start of the conversion"
+}
+
 case_pipeline() {
   make_source in.f
   "$prog" /dev/stdin /dev/stdout <in.f 2>err | cat >out.f
