@@ -226,14 +226,19 @@ int catch_interrupts(volatile std::sig_atomic_t* caught);
 // Ends the process as the signal `signal` would have ended it.
 [[noreturn]] void end_by_signal(int signal);
 
-// A thread started by start_thread(), to be joined once.
+// A thread started by start_thread(), to be joined once: what it runs, and
+// the system's handle of it.
 struct Thread {
+  void (*body)(void*) = nullptr;
+  void* argument = nullptr;
   std::uintptr_t handle = 0;
 };
 
 // Starts `body(argument)` on a new thread with a stack of `stack_size`
-// bytes into *thread; returns 0, or -1 with errno set when the system
-// cannot start one (too many threads, no memory).
+// bytes, held in *thread, which must stay where it is until joined;
+// returns 0, or -1 with errno set when the system cannot start one (too
+// many threads, no memory). Nothing is allocated on the heap, by this or
+// for the thread.
 int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Thread* thread);
 
 // Waits for `thread` to end and lets its resources go.

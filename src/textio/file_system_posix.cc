@@ -467,29 +467,17 @@ void discard_pending(PendingFile* pending) {
 
 namespace {
 
-struct ThreadStart {
-  void (*body)(void*);
-  void* argument;
-};
-
-void* run_thread(void* start) {
-  const ThreadStart* what = static_cast<const ThreadStart*>(start);
-  const ThreadStart copy = *what;
-  std::free(start);
-  copy.body(copy.argument);
+void* run_thread(void* thread) {
+  const Thread* self = static_cast<const Thread*>(thread);
+  self->body(self->argument);
   return nullptr;
 }
 
 }  // namespace
 
 int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Thread* thread) {
-  // Allocated with the C library: the program links no C++ library.
-  ThreadStart* start = static_cast<ThreadStart*>(std::malloc(sizeof(ThreadStart)));
-  if (start == nullptr) {
-    errno = ENOMEM;
-    return -1;
-  }
-  *start = ThreadStart{body, argument};
+  thread->body = body;
+  thread->argument = argument;
   pthread_attr_t attributes;
   int error = pthread_attr_init(&attributes);
   if (error == 0) {
@@ -497,14 +485,13 @@ int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Th
     // each thread, which a limit on it (ulimit -v) would soon refuse.
     error = pthread_attr_setstacksize(&attributes, stack_size);
     pthread_t id;
-    if (error == 0) error = pthread_create(&id, &attributes, run_thread, start);
+    if (error == 0) error = pthread_create(&id, &attributes, run_thread, thread);
     // pthread_t is an integer on some systems, a pointer on others.
     static_assert(sizeof id <= sizeof thread->handle);
     if (error == 0) std::memcpy(&thread->handle, &id, sizeof id);
     pthread_attr_destroy(&attributes);
   }
   if (error != 0) {
-    std::free(start);
     errno = error;
     return -1;
   }

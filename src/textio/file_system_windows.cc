@@ -244,33 +244,21 @@ void end_by_signal(int signal) { std::_Exit(128 + signal); }
 
 namespace {
 
-struct ThreadStart {
-  void (*body)(void*);
-  void* argument;
-};
-
-unsigned __stdcall run_thread(void* start) {
-  const ThreadStart* what = static_cast<const ThreadStart*>(start);
-  const ThreadStart copy = *what;
-  std::free(start);
-  copy.body(copy.argument);
+unsigned __stdcall run_thread(void* thread) {
+  const Thread* self = static_cast<const Thread*>(thread);
+  self->body(self->argument);
   return 0;
 }
 
 }  // namespace
 
 int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Thread* thread) {
-  ThreadStart* start = static_cast<ThreadStart*>(std::malloc(sizeof(ThreadStart)));
-  if (start == nullptr) {
-    errno = ENOMEM;
-    return -1;
-  }
-  *start = ThreadStart{body, argument};
+  thread->body = body;
+  thread->argument = argument;
   // _beginthreadex, unlike CreateThread, sets up the C runtime for the thread.
-  const std::uintptr_t handle = _beginthreadex(nullptr, static_cast<unsigned>(stack_size), run_thread, start,
+  const std::uintptr_t handle = _beginthreadex(nullptr, static_cast<unsigned>(stack_size), run_thread, thread,
                                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (handle == 0) {
-    std::free(start);
     if (errno == 0) errno = EAGAIN;
     return -1;
   }
