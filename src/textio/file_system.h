@@ -209,7 +209,8 @@ int commit_pending(PendingFile* pending, const char* destination);
 // Closes and removes `pending`, if it is still open.
 void discard_pending(PendingFile* pending);
 
-// The number of processors online, at least 1.
+// The processors this process may run on (fewer than the machine's in a
+// container or under taskset), at least 1.
 unsigned processor_count();
 
 // Runs helper(context) on `count` - 1 new threads and own(context) on the

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -401,8 +402,17 @@ int commit_pending(PendingFile* pending, const char* destination) {
 }
 
 unsigned processor_count() {
-  const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return count < 1 ? 1 : static_cast<unsigned>(count);
+#ifdef __linux__
+  // The processors this process may run on, which a container or taskset
+  // may make fewer than the machine's.
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count >= 1) return static_cast<unsigned>(count);
+  }
+#endif
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online < 1 ? 1 : static_cast<unsigned>(online);
 }
 
 namespace {
