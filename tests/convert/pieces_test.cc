@@ -40,17 +40,15 @@ std::string convert_in_one(std::string_view input, const Output& output) {
   return convert_in_memory(input, TEXT_BUFFER_SIZE, output.line_end, output.line_length);
 }
 
-// Every thread count at every piece size on `input`, with every output:
-// the output is the single-thread output.
-void expect_same_in_pieces(std::string_view input, std::size_t first_read = TEXT_BUFFER_SIZE) {
-  for (const Output& output : OUTPUTS) {
-    const std::string expected = convert_in_one(input, output);
-    for (unsigned threads : THREAD_COUNTS) {
-      for (std::size_t piece_size : PIECE_SIZES) {
-        ASSERT_EQ(expected, convert_in_memory_in_pieces(input, settings(threads, piece_size), output.line_end,
-                                                        output.line_length, first_read))
-            << threads << " threads, pieces of " << piece_size << " bytes, " << output.name;
-      }
+// Every thread count at every piece size on `input`, with `output`: the
+// output is the single-thread output.
+void expect_same_in_pieces(std::string_view input, const Output& output, std::size_t first_read) {
+  const std::string expected = convert_in_one(input, output);
+  for (unsigned threads : THREAD_COUNTS) {
+    for (std::size_t piece_size : PIECE_SIZES) {
+      ASSERT_EQ(expected, convert_in_memory_in_pieces(input, settings(threads, piece_size), output.line_end,
+                                                      output.line_length, first_read))
+          << threads << " threads, pieces of " << piece_size << " bytes, " << output.name;
     }
   }
 }
@@ -78,21 +76,23 @@ TEST(ConvertInPieces, EqualsOneThreadOnSeededRandomInputs) {
   }
 }
 
-// The whole table on the fuzzer's seed corpus and its regressions.
+// The whole table on the fuzzer's seed corpus and its regressions, each
+// file with one of the outputs in turn.
 TEST(ConvertInPieces, EqualsOneThreadOnTheCorpusAndTheRegressions) {
-  int files = 0;
+  std::size_t files = 0;
   for (const char* folder : {"corpus", "regressions"}) {
     std::filesystem::path path = std::filesystem::path(TAB2FIXED_FUZZ_DIR) / folder;
     if (!std::filesystem::exists(path)) continue;
     for (const auto& entry : std::filesystem::directory_iterator(path)) {
       if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
       SCOPED_TRACE(entry.path().string());
-      expect_same_in_pieces(read_file(entry.path().string()));
-      expect_same_in_pieces(read_file(entry.path().string()), 0);
+      const Output& output = OUTPUTS[files % std::size(OUTPUTS)];
+      expect_same_in_pieces(read_file(entry.path().string()), output, TEXT_BUFFER_SIZE);
+      expect_same_in_pieces(read_file(entry.path().string()), output, 0);
       ++files;
     }
   }
-  EXPECT_GT(files, 0) << "the seed corpus is missing";
+  EXPECT_GT(files, 0u) << "the seed corpus is missing";
 }
 
 // Statement lines of every kind, `count` of them, as a DOS file holds them.

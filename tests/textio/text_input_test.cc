@@ -254,6 +254,26 @@ TEST(TextInput, RunsAndGetsMeetAtEveryBufferEdge) {
 // Reading ahead keeps what is buffered, adds at most one read of the
 // capacity, moves the text to the start of the buffer when its end comes
 // near, and stops at the SUB; get() then goes on where it was.
+// Reads all of `stream`, whose text is `text`, reading ahead whenever fewer
+// than 1000 bytes are buffered: what is buffered is always the text that
+// comes next, and no read adds more than `most` bytes.
+void expect_read_ahead_keeps_the_text(TextInput& stream, const std::string& text, std::size_t most) {
+  InputCursor in(stream);
+  std::string got;
+  for (int c = 0; c != END_OF_INPUT;) {
+    while (in.end() - in.next() < 1000) {
+      const std::ptrdiff_t before = in.end() - in.next();
+      if (!in.read_ahead()) break;
+      ASSERT_LE(in.end() - in.next() - before, static_cast<std::ptrdiff_t>(most));
+    }
+    const std::string buffered(reinterpret_cast<const char*>(in.next()), static_cast<std::size_t>(in.end() - in.next()));
+    ASSERT_EQ(text.substr(got.size(), buffered.size()), buffered) << "at " << got.size();
+    for (int i = 0; i < 990 && (c = in.get()) != END_OF_INPUT; ++i) got += static_cast<char>(c);
+  }
+  EXPECT_EQ(text, got);
+  EXPECT_FALSE(in.read_ahead());
+}
+
 TEST(TextInput, ReadAheadKeepsTheBufferedTextAndReadsOn) {
   std::string text;
   for (std::size_t i = 0; text.size() < TEXT_BUFFER_SIZE + TEXT_BUFFER_SIZE / 4; ++i) text += static_cast<char>('a' + i % 23);
@@ -263,20 +283,15 @@ TEST(TextInput, ReadAheadKeepsTheBufferedTextAndReadsOn) {
     TempDir dir;
     write_file(dir.path("in"), bytes);
     TextInput stream = open_input(dir.path("in").c_str(), capacity);
-    InputCursor in(stream);
-    std::string got;
-    for (int c = 0; c != END_OF_INPUT;) {
-      while (in.end() - in.next() < 1000) {
-        const std::ptrdiff_t before = in.end() - in.next();
-        if (!in.read_ahead()) break;
-        ASSERT_LE(in.end() - in.next() - before, static_cast<std::ptrdiff_t>(capacity));
-      }
-      const std::string buffered(reinterpret_cast<const char*>(in.next()), static_cast<std::size_t>(in.end() - in.next()));
-      ASSERT_EQ(text.substr(got.size(), buffered.size()), buffered) << "at " << got.size();
-      for (int i = 0; i < 990 && (c = in.get()) != END_OF_INPUT; ++i) got += static_cast<char>(c);
-    }
-    EXPECT_EQ(text, got);
-    EXPECT_FALSE(in.read_ahead());
+    expect_read_ahead_keeps_the_text(stream, text, capacity);
+  }
+  // From memory, a span read where it stands is copied into the buffer to
+  // grow there, and a span longer than the room waits for the next read.
+  for (std::size_t span : {std::size_t{1}, std::size_t{3}, std::size_t{1000}, std::size_t{4096}, 2 * TEXT_BUFFER_SIZE}) {
+    SCOPED_TRACE("from memory in spans of " + std::to_string(span));
+    SpanSource source(bytes, span);
+    TextInput stream(source);
+    expect_read_ahead_keeps_the_text(stream, text, TEXT_BUFFER_SIZE);
   }
 }
 
