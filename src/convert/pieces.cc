@@ -455,7 +455,9 @@ void PieceRun::convert_pieces(Worker& worker) {
       worker.piece = claimed_++;
       piece(worker.piece).worker = &worker;
     }
-    TextInput* in = new (worker.input_room) TextInput(static_cast<ByteSource&>(worker));
+    // Every piece but the first starts after a line end, which decides
+    // whether NULs at its start can be padding.
+    TextInput* in = new (worker.input_room) TextInput(static_cast<ByteSource&>(worker), worker.piece > 0);
     TextOutput* out = new (worker.output_room) TextOutput(static_cast<ByteSink&>(worker), settings_.stream_capacity, line_end_);
     convert_tab_form(*in, *out, options_);
     out->close();

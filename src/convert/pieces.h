@@ -1,8 +1,11 @@
 // A large file converted in pieces on several threads. No state of the
 // conversion crosses an LF: every LF ends a line, a form feed counts only
 // at a line's start and CRs drop wherever they stand; only the first SUB
-// ends the text for every line after it, and the reader stops there. So
-// the text is cut at line starts, each piece is converted by
+// ends the text for every line after it, and the reader stops there, and
+// NUL padding, NULs after the last line end, can stand only in the last
+// piece (each piece's stream decides its NULs as the file's would, told
+// whether the piece starts after a line end). So the text is cut at line
+// starts, each piece is converted by
 // convert_tab_form() from memory into memory, and one writer writes the
 // pieces in input order: the output is the one a single conversion of the
 // whole text writes, byte for byte.

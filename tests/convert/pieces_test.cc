@@ -138,6 +138,13 @@ TEST(ConvertInPieces, EqualsOneThreadWhereTheCutsMatter) {
       {"lf_at_every_block_edge", std::string(4 * PIECE, '\n')},
       {"cr_at_every_block_edge", std::string(4 * PIECE, '\r') + body},
       {"empty", ""},
+      {"nul_padding_at_the_end", body + std::string(3 * PIECE, '\0')},
+      {"nul_padding_after_a_block_edge", body.substr(0, 8 * PIECE) + std::string(2 * PIECE, '\0')},
+      {"nuls_that_are_text", body + std::string(2 * PIECE + 3, '\0') + "\tX = 1\r\n"},
+      {"nuls_before_a_sub", body + std::string(PIECE - 5, '\0') + "\x1A" + body},
+      {"nuls_at_the_start", std::string(PIECE + 9, '\0') + body},
+      {"only_nuls", std::string(2 * PIECE, '\0')},
+      {"nuls_then_crs_then_lf", body + std::string(PIECE, '\0') + "\r\r\n" + std::string(PIECE, '\0')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,9 +152,15 @@ TEST(ConvertInPieces, EqualsOneThreadWhereTheCutsMatter) {
       const std::string expected = convert_in_one(c.input, output);
       for (unsigned threads : THREAD_COUNTS) {
         for (std::size_t piece_size : {PIECE, PIECE / 2, std::size_t{1}}) {
-          ASSERT_EQ(expected, convert_in_memory_in_pieces(c.input, settings(threads, piece_size), output.line_end,
-                                                          output.line_length, 0))
-              << threads << " threads, pieces of " << piece_size << " bytes, " << output.name;
+          // A first read of 64 bytes may leave NULs at its end held by the
+          // program's stream, to be handed on with the rest; with the
+          // first output only, which is enough for the streams.
+          for (std::size_t first_read : {std::size_t{0}, &output == OUTPUTS ? PIECE : std::size_t{0}}) {
+            ASSERT_EQ(expected, convert_in_memory_in_pieces(c.input, settings(threads, piece_size), output.line_end,
+                                                            output.line_length, first_read))
+                << threads << " threads, pieces of " << piece_size << " bytes, first read " << first_read << ", "
+                << output.name;
+          }
         }
       }
     }
