@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "textio/file_system.h"
 
 namespace tab2fixed {
 namespace {
+
+// A pool thread's stack holds the two stream buffers of a conversion, and
+// room for what a sanitizer adds to each frame: the size Linux gives a
+// thread by default, of which only the pages used take memory.
+constexpr std::size_t POOL_STACK_SIZE = 8 * 1024 * 1024;
 
 // What the threads of one pool share: the next run to take, and which
 // runs are done.
@@ -57,17 +63,15 @@ void run_in_order(std::size_t count, unsigned threads, std::size_t chunk,
   };
   // The caller's thread tells what is done after each run it works on, so
   // that results come out as the work goes; the other threads only work.
-  struct Caller {
-    Pool* pool;
-    decltype(tell_done)* tell;
-  } caller{&pool, &tell_done};
-  run_on_threads(
-      threads, [](void* context) { work_until_none_left(static_cast<Caller*>(context)->pool); },
-      [](void* context) {
-        Caller& self = *static_cast<Caller*>(context);
-        while (work_on_next(*self.pool) < self.pool->runs) (*self.tell)();
-      },
-      &caller);
+  // A thread the system will not start only means fewer threads.
+  std::vector<Thread> helpers(threads - 1);  // started in place, never moved
+  std::size_t started = 0;
+  while (started < helpers.size() &&
+         start_thread(work_until_none_left, &pool, POOL_STACK_SIZE, &helpers[started]) == 0) {
+    ++started;
+  }
+  while (work_on_next(pool) < pool.runs) tell_done();
+  for (std::size_t i = 0; i < started; ++i) join_thread(helpers[i]);
   tell_done();
 }
 

@@ -8,8 +8,7 @@
 // The calls that rewrite a tree (open_regular_for_reading() through
 // discard_pending(), and catch_interrupts()) are built on POSIX only: on
 // Windows each fails with ENOSYS, tree_writes_supported() says so before
-// anything is tried, and run_on_threads() runs on the caller's thread
-// alone. Listing a folder, the status of a path (its kind and size only
+// anything is tried. Listing a folder, the status of a path (its kind and size only
 // on Windows), the processor count and the threads of start_thread()
 // work on both.
 #pragma once
@@ -212,12 +211,6 @@ void discard_pending(PendingFile* pending);
 // The processors this process may run on (fewer than the machine's in a
 // container or under taskset), at least 1.
 unsigned processor_count();
-
-// Runs helper(context) on `count` - 1 new threads and own(context) on the
-// caller's, at once, and returns once every one has returned: how many
-// threads ran in all, which is fewer (at least 1, the caller's) when the
-// system would start no more.
-unsigned run_on_threads(unsigned count, void (*helper)(void*), void (*own)(void*), void* context);
 
 // Makes SIGINT, SIGTERM and SIGHUP set *caught to the signal's number
 // instead of ending the process, so that a run can finish the files it has

@@ -416,34 +416,6 @@ unsigned processor_count() {
 }
 
 namespace {
-struct ThreadBody {
-  void (*body)(void*);
-  void* context;
-};
-extern "C" void* run_thread_body(void* argument) {
-  const ThreadBody* thread = static_cast<const ThreadBody*>(argument);
-  thread->body(thread->context);
-  return nullptr;
-}
-}  // namespace
-
-// Through pthreads rather than std::thread, whose failures throw: the
-// program links as little of the C++ library as it can, and a thread the
-// system will not start only means fewer threads.
-unsigned run_on_threads(unsigned count, void (*helper)(void*), void (*own)(void*), void* context) {
-  ThreadBody thread{helper, context};
-  std::vector<pthread_t> started;
-  for (unsigned i = 1; i < count; ++i) {
-    pthread_t id;
-    if (::pthread_create(&id, nullptr, run_thread_body, &thread) != 0) break;
-    started.push_back(id);
-  }
-  own(context);
-  for (pthread_t id : started) ::pthread_join(id, nullptr);
-  return static_cast<unsigned>(started.size()) + 1;
-}
-
-namespace {
 volatile std::sig_atomic_t* interrupt_flag = nullptr;
 extern "C" void note_interrupt(int signal) { *interrupt_flag = signal; }
 }  // namespace

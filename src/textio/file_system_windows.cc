@@ -235,11 +235,6 @@ unsigned processor_count() {
   return information.dwNumberOfProcessors < 1 ? 1 : information.dwNumberOfProcessors;
 }
 
-// One thread, the caller's: the runs over many files are not built here.
-unsigned run_on_threads(unsigned, void (*)(void*), void (*own)(void*), void* context) {
-  own(context);
-  return 1;
-}
 void end_by_signal(int signal) { std::_Exit(128 + signal); }
 
 namespace {
