@@ -21,8 +21,8 @@ const char* named_escape(unsigned char byte) {
 
 }  // namespace
 
-// Written into a fixed buffer, not a std::string: the program links no C++
-// library, which keeps it small and quick to start.
+// Written into a fixed buffer, not a std::string: a message needs no
+// allocation, so a failure can be named even when memory has run out.
 const char* shown_path(const char* path, char* shown) {
   char* out = shown;
   char* const limit = shown + SHOWN_PATH_SIZE - 5;  // room for one escape and the NUL

@@ -127,7 +127,8 @@ class Worker final : public ByteSource, public ByteSink {
 };
 
 // Allocates and makes `count` items, or returns nullptr; with the C
-// library, as the program links no C++ library.
+// library, so that a failed allocation is a result the caller tests (new
+// would end the program, which is built without exceptions).
 template <class Item>
 Item* allocate(std::size_t count) {
   Item* items = static_cast<Item*>(std::malloc(count * sizeof(Item)));

@@ -92,8 +92,8 @@ RunOptions::~RunOptions() {
 }
 
 OptionProblem parse_run_options(int argc, const char* const* argv, RunOptions* options) {
-  // Allocated with the C library, as the two-path form uses nothing of the
-  // C++ library.
+  // Allocated with the C library, so that a failed allocation is a result
+  // to report: new would end the program, which is built without exceptions.
   options->operands = static_cast<const char**>(std::malloc(sizeof(const char*) * static_cast<std::size_t>(argc)));
   options->suffixes = static_cast<const char**>(std::malloc(sizeof(const char*) * static_cast<std::size_t>(argc)));
   if (options->operands == nullptr || options->suffixes == nullptr) return {nullptr, nullptr, ENOMEM};

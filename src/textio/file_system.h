@@ -238,8 +238,8 @@ int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Th
 // Waits for `thread` to end and lets its resources go.
 void join_thread(Thread thread);
 
-// A lock that one thread holds at a time: the platform's own, which asks
-// no C++ library of the program.
+// A lock that one thread holds at a time: the platform's own, which
+// allocates nothing and cannot fail to be made.
 class ThreadLock {
  public:
   ThreadLock();
