@@ -72,27 +72,32 @@ TEST(ConversionProperties, HoldOnTheCorpusAndTheRegressions) {
 
 // Each byte that stops a run or is translated, alone or in the pairs that
 // the rules look at, placed at every offset around the first buffer edge
-// of a file of ordinary statement lines.
-TEST(ConversionProperties, HoldWithEveryStopAtTheBufferEdge) {
+// of a file of ordinary statement lines; one test per buffer size, so
+// that they can run side by side.
+class EveryStopAtTheBufferEdge : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(EveryStopAtTheBufferEdge, PropertiesHold) {
   const std::string_view specials[] = {"\t",   "\n",   "!",    " ",  "\r",     "\x1A",  "\f",      " !",
                                        "\t!",  "\r\n", "\t\t", "1 ", "\t1\t", "\n#\t", "\n\t\t\t"};
-  for (std::size_t edge : {std::size_t{19}, std::size_t{64}, TEXT_BUFFER_SIZE}) {
-    // The third line is fitted at 72 columns: its decision reads on
-    // across the edge.
-    std::string lines;
-    while (lines.size() < edge + 48) {
-      lines += "10\tX = Y + 1 ! note\r\n\tA(I)\t= B\r\n\t1\t\t\t\tCALL SOLVE(ALPHA, BETA, GAMMA, DELTA, ZETA)\r\n";
-    }
-    for (std::size_t at = edge > 24 ? edge - 24 : 0; at < edge + 24; ++at) {
-      for (std::string_view special : specials) {
-        std::string input = lines;
-        input.replace(at, special.size(), special);
-        ASSERT_EQ(reference_convert(input), convert_in_memory(input, edge))
-            << special.size() << "-byte stop at offset " << at << " of a " << edge << "-byte buffer";
-      }
+  const std::size_t edge = GetParam();
+  // The third line is fitted at 72 columns: its decision reads on
+  // across the edge.
+  std::string lines;
+  while (lines.size() < edge + 48) {
+    lines += "10\tX = Y + 1 ! note\r\n\tA(I)\t= B\r\n\t1\t\t\t\tCALL SOLVE(ALPHA, BETA, GAMMA, DELTA, ZETA)\r\n";
+  }
+  for (std::size_t at = edge > 24 ? edge - 24 : 0; at < edge + 24; ++at) {
+    for (std::string_view special : specials) {
+      std::string input = lines;
+      input.replace(at, special.size(), special);
+      ASSERT_EQ(reference_convert(input), convert_in_memory(input, edge))
+          << special.size() << "-byte stop at offset " << at << " of a " << edge << "-byte buffer";
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ConversionProperties, EveryStopAtTheBufferEdge,
+                         ::testing::Values(std::size_t{19}, std::size_t{64}, TEXT_BUFFER_SIZE));
 
 }  // namespace
 }  // namespace tab2fixed::testing
