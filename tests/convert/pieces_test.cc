@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <random>
 #include <string>
 
@@ -79,20 +78,14 @@ TEST(ConvertInPieces, EqualsOneThreadOnSeededRandomInputs) {
 // The whole table on the fuzzer's seed corpus and its regressions, each
 // file with one of the outputs in turn.
 TEST(ConvertInPieces, EqualsOneThreadOnTheCorpusAndTheRegressions) {
-  std::size_t files = 0;
-  for (const char* folder : {"corpus", "regressions"}) {
-    std::filesystem::path path = std::filesystem::path(TAB2FIXED_FUZZ_DIR) / folder;
-    if (!std::filesystem::exists(path)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(path)) {
-      if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
-      SCOPED_TRACE(entry.path().string());
-      const Output& output = OUTPUTS[files % std::size(OUTPUTS)];
-      expect_same_in_pieces(read_file(entry.path().string()), output, TEXT_BUFFER_SIZE);
-      expect_same_in_pieces(read_file(entry.path().string()), output, 0);
-      ++files;
-    }
+  const std::vector<std::string> paths = fuzz_inputs(TAB2FIXED_FUZZ_DIR);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    const Output& output = OUTPUTS[i % std::size(OUTPUTS)];
+    expect_same_in_pieces(read_file(paths[i]), output, TEXT_BUFFER_SIZE);
+    expect_same_in_pieces(read_file(paths[i]), output, 0);
   }
-  EXPECT_GT(files, 0u) << "the seed corpus is missing";
+  EXPECT_GT(paths.size(), 0u) << "the seed corpus is missing";
 }
 
 // Statement lines of every kind, `count` of them, as a DOS file holds them.

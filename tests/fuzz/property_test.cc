@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <random>
 #include <string>
 
@@ -51,23 +50,17 @@ TEST(ConversionProperties, HoldOnLinesNearTheLineLength) {
 // The fuzzer's seed corpus, and every input the fuzzer once found fault
 // with, kept under tests/fuzz/regressions with a name that says what it was.
 TEST(ConversionProperties, HoldOnTheCorpusAndTheRegressions) {
-  int files = 0;
-  for (const char* folder : {"corpus", "regressions"}) {
-    std::filesystem::path path = std::filesystem::path(TAB2FIXED_FUZZ_DIR) / folder;
-    if (!std::filesystem::exists(path)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(path)) {
-      if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
-      SCOPED_TRACE(entry.path().string());
-      const std::string input = read_file(entry.path().string());
-      for (std::int64_t line_length : LINE_LENGTHS) {
-        for (std::size_t capacity : CAPACITIES) {
-          EXPECT_EQ("", property_violation(input, capacity, line_length)) << capacity << " bytes, at " << line_length;
-        }
+  const std::vector<std::string> paths = fuzz_inputs(TAB2FIXED_FUZZ_DIR);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const std::string input = read_file(path);
+    for (std::int64_t line_length : LINE_LENGTHS) {
+      for (std::size_t capacity : CAPACITIES) {
+        EXPECT_EQ("", property_violation(input, capacity, line_length)) << capacity << " bytes, at " << line_length;
       }
-      ++files;
     }
   }
-  EXPECT_GT(files, 0) << "the seed corpus is missing";
+  EXPECT_GT(paths.size(), 0u) << "the seed corpus is missing";
 }
 
 // Each byte that stops a run or is translated, alone or in the pairs that

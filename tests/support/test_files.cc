@@ -79,4 +79,16 @@ std::string dos(std::string_view text) {
   return bytes;
 }
 
+std::vector<std::string> fuzz_inputs(const std::string& fuzz_dir) {
+  std::vector<std::string> paths;
+  for (const char* folder : {"corpus", "regressions"}) {
+    const std::filesystem::path path = std::filesystem::path(fuzz_dir) / folder;
+    if (!std::filesystem::exists(path)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+      if (entry.is_regular_file() && entry.path().filename() != "README") paths.push_back(entry.path().string());
+    }
+  }
+  return paths;
+}
+
 }  // namespace tab2fixed::testing

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tab2fixed::testing {
 
@@ -37,5 +38,10 @@ bool full_device_present();
 
 // Stores every LF as CR LF, as a DOS text file holds it.
 std::string dos(std::string_view text);
+
+// The paths of the fuzzer's seed corpus and of every input it once found
+// fault with, the files of `fuzz_dir`/corpus and `fuzz_dir`/regressions
+// but their READMEs.
+std::vector<std::string> fuzz_inputs(const std::string& fuzz_dir);
 
 }  // namespace tab2fixed::testing
