@@ -52,7 +52,7 @@ class HazardWatcher {
   void mark(int c, int written, std::int64_t column);
   void drop(int c, std::int64_t column) { take(c, column, 0, Treatment::dropped); }
   void fit_line() { line_.fitted = true; }
-  void expand_tab(std::int64_t column, std::int64_t width) { take(TAB_CHARACTER, column, width, Treatment::expanded); }
+  void expand_tab(std::int64_t column, std::int64_t width) { take(TAB, column, width, Treatment::expanded); }
   void align_bang(int c, std::int64_t column, std::int64_t width) { take(c, column, width, Treatment::aligned); }
   void end_line();
 
@@ -63,8 +63,6 @@ class HazardWatcher {
   std::int64_t findings() const { return findings_; }
 
  private:
-  static constexpr int TAB_CHARACTER = '\t';
-
   // What the watcher knows of the line being read; a new line starts from
   // the defaults.
   struct LineState {
