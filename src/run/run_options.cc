@@ -1,4 +1,4 @@
-#include "convert/run_options.h"
+#include "run/run_options.h"
 
 #include <cerrno>
 #include <charconv>

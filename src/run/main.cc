@@ -1,4 +1,4 @@
-#include "convert/entry.h"
+#include "run/entry.h"
 #include "textio/file_system.h"
 
 #ifdef _WIN32

@@ -1,5 +1,5 @@
 // The pool that works on many files at once and tells the results in order.
-#include "convert/file_pool.h"
+#include "run/file_pool.h"
 
 #include <gtest/gtest.h>
 

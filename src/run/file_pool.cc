@@ -1,4 +1,4 @@
-#include "convert/file_pool.h"
+#include "run/file_pool.h"
 
 #include <algorithm>
 #include <atomic>

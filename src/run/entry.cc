@@ -1,10 +1,10 @@
-#include "convert/entry.h"
+#include "run/entry.h"
 
 #include "cli/messages.h"
 #include "convert/converter.h"
 #include "convert/pieces.h"
-#include "convert/run_options.h"
-#include "convert/tree_conversion.h"
+#include "run/run_options.h"
+#include "run/tree_conversion.h"
 #include "textio/file_system.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"

@@ -1,4 +1,4 @@
-#include "convert/tree_conversion.h"
+#include "run/tree_conversion.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +10,8 @@
 
 #include "cli/messages.h"
 #include "convert/converter.h"
-#include "convert/entry.h"
-#include "convert/file_pool.h"
+#include "run/entry.h"
+#include "run/file_pool.h"
 #include "textio/characters.h"
 #include "textio/file_system.h"
 #include "textio/text_input.h"
