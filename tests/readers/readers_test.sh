@@ -155,9 +155,10 @@ doxygen_reading() {
   done | normalized
 }
 
-# Doxygen reads the tab-form files as fixed form, but its fixed-form pass
-# does not take a TAB-digit line for a continuation, and ends each
-# argument list continued so where the line ends (SOLVE(A, B,).
+# Doxygen takes no TAB-digit line for a continuation, whether it reads the
+# tab-form file as fixed form or as free form (told so by its
+# EXTENSION_MAPPING, it cuts the same lists), and ends each argument list
+# continued so where its first line ends (SOLVE(A, B,).
 case_doxygen_reads_the_conversion_and_misreads_the_original() {
   needs doxygen "Doxygen's reading"
   local converted original
