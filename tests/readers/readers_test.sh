@@ -194,7 +194,8 @@ f2c_reading() {
   done | normalized
 }
 
-# f2c stops on the TAB-digit line: "unbalanced parentheses".
+# f2c takes no TAB-digit line for a continuation: the first line of each
+# list so continued has "unbalanced parentheses", and f2c fails.
 case_f2c_compiles_the_conversion_and_rejects_the_original() {
   needs f2c "f2c's reading"
   needs gcc "compiling what f2c makes"
