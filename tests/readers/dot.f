@@ -1,0 +1,18 @@
+! A DOT PRODUCT AND A SCALING
+	REAL FUNCTION DOT(N, X,
+	1	Y)
+	INTEGER N, I
+	REAL X(N), Y(N)
+	DOT = 0.0
+	DO 20 I = 1, N
+20	DOT = DOT + X(I) * Y(I)
+	END
+
+	SUBROUTINE SCALE(N, S, X)
+	INTEGER N, I
+	REAL S, X(N)
+	IF (N .GT. 0) THEN
+	   DO 30 I = 1, N
+30	   X(I) = S * X(I)
+	END IF
+	END
