@@ -1,5 +1,7 @@
 #include "run/entry.h"
 
+#include <string>
+
 #include "cli/messages.h"
 #include "convert/converter.h"
 #include "convert/pieces.h"
@@ -75,6 +77,14 @@ constexpr const char HELP[] =
     "Exit status: 0 when OUTPUT was written, or every file converted or\n"
     "left as already converted; 255 on any failure, each named on standard\n"
     "error. See tab2fixed(1) and tab2fixed-check(1).\n";
+
+// An option as it was given, shown as a message shows a path: its word,
+// and the next word when that was its value.
+std::string as_given(const char* word, const char* value) {
+  std::string text = ShownPath(word).c_str();
+  if (value != nullptr) (text += ' ') += ShownPath(value).c_str();
+  return text;
+}
 
 // The file layer's name for what "-" names.
 const char* file_name(const char* operand, const char* standard_stream) {
@@ -175,6 +185,12 @@ int run(int argc, const char* const* argv) {
   const OptionProblem problem = parse_run_options(argc, argv, &options);
   if (problem.error != 0) {
     complain(PROGRAM, "cannot read the command line: %s", error_text(problem.error));
+    return FAILURE_STATUS;
+  }
+  if (problem.other != nullptr) {
+    complain(PROGRAM, "'%s' and '%s' cannot both hold", as_given(problem.other, problem.other_value).c_str(),
+             as_given(problem.word, problem.word_value).c_str());
+    complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }
   if (problem.sentence != nullptr) {

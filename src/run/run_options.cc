@@ -37,6 +37,24 @@ bool read_threads(const char* text, unsigned* threads) {
   return true;
 }
 
+// Sets the mode of a run over many files chosen by the option `word`
+// (with the folder `destination` of --to, and `value` when that was the
+// next word); returns a problem naming both options when an earlier one
+// chose another mode or another folder.
+OptionProblem choose_tree(RunOptions::Tree tree, const char* word, const char* value, const char* destination,
+                          RunOptions* options) {
+  const bool same_folder = destination == nullptr || options->destination == nullptr ||
+                           std::string_view(destination) == options->destination;
+  if (options->tree != RunOptions::Tree::none && (options->tree != tree || !same_folder)) {
+    return {.word = word, .word_value = value, .other = options->tree_word, .other_value = options->tree_value};
+  }
+  options->tree = tree;
+  options->tree_word = word;
+  options->tree_value = value;
+  options->destination = destination;
+  return {};
+}
+
 // Reads the option at argv[*index], moving *index past any value it took
 // as the next word; returns an empty problem, or what is wrong with it.
 // An option is one branch here.
@@ -44,11 +62,10 @@ OptionProblem take_option(int argc, const char* const* argv, int* index, RunOpti
   const std::string_view arg = argv[*index];
   const char* value = nullptr;
   if (arg == "--in-place" || arg == "-i") {
-    options->tree = RunOptions::Tree::in_place;
-  } else if (take_value(argc, argv, index, "--to", &value)) {
+    return choose_tree(RunOptions::Tree::in_place, argv[*index], nullptr, nullptr, options);
+  } else if (const int at = *index; take_value(argc, argv, index, "--to", &value)) {
     if (value == nullptr || *value == '\0') return {"a folder must follow", argv[*index]};
-    options->tree = RunOptions::Tree::to_folder;
-    options->destination = value;
+    return choose_tree(RunOptions::Tree::to_folder, argv[at], at == *index ? nullptr : value, value, options);
   } else if (arg == "--copy-others") {
     options->copy_others = true;
   } else if (arg == "--keep-date") {
@@ -96,7 +113,7 @@ OptionProblem parse_run_options(int argc, const char* const* argv, RunOptions* o
   // to report: new would end the program, which is built without exceptions.
   options->operands = static_cast<const char**>(std::malloc(sizeof(const char*) * static_cast<std::size_t>(argc)));
   options->suffixes = static_cast<const char**>(std::malloc(sizeof(const char*) * static_cast<std::size_t>(argc)));
-  if (options->operands == nullptr || options->suffixes == nullptr) return {nullptr, nullptr, ENOMEM};
+  if (options->operands == nullptr || options->suffixes == nullptr) return {.error = ENOMEM};
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -104,7 +121,8 @@ OptionProblem parse_run_options(int argc, const char* const* argv, RunOptions* o
       options->operands[options->operand_count++] = argv[i];
     } else if (arg == "--") {
       options_end = true;
-    } else if (OptionProblem problem = take_option(argc, argv, &i, options); problem.sentence != nullptr) {
+    } else if (OptionProblem problem = take_option(argc, argv, &i, options);
+               problem.sentence != nullptr || problem.other != nullptr) {
       return problem;
     }
   }

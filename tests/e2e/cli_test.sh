@@ -82,6 +82,22 @@ $usage" "$option" in.f out.f
   [ ! -s out ] || fail "help was printed beside a usage error: $(cat out)"
 }
 
+# Two modes that cannot both hold are refused by name before anything is
+# read or written, whichever comes first.
+case_contradictory_modes_are_usage_errors() {
+  mkdir src
+  make_source src/a.f
+  cp src/a.f original.f
+  expect_usage_error "tab2fixed: '--to=fixed' and '-i' cannot both hold
+$usage" --to=fixed -i src
+  expect_usage_error "tab2fixed: '--in-place' and '--to fixed' cannot both hold
+$usage" --in-place src --to fixed
+  expect_usage_error "tab2fixed: '--to=one' and '--to=two' cannot both hold
+$usage" --to=one --to=two src
+  cmp -s src/a.f original.f || fail "src/a.f was changed"
+  [ ! -e fixed ] && [ ! -e one ] && [ ! -e two ] || fail "a folder was made: $(ls)"
+}
+
 case_help_and_version() {
   "$prog" --help >out 2>err
   status=$?
