@@ -174,6 +174,12 @@ class CheckRun {
 
   void check_file(const std::string& path) {
     const char* opened = path == "-" ? "/dev/stdin" : path.c_str();
+    if (path == "-" && standard_descriptor_was_closed(0)) {
+      complain_about(PROGRAM, "cannot read", path.c_str(), EBADF);
+      worsen(CHECK_TROUBLE);
+      ++failed_;
+      return;
+    }
     TextInput in = open_input(opened);
     if (!in.is_open()) {
       complain_about(PROGRAM, "cannot open", path.c_str(), in.error());
@@ -260,6 +266,12 @@ int run_check(int argc, const char* const* argv) {
       return print(class_list());
     case CheckOptions::Action::check:
       break;
+  }
+  // A report to a closed standard output would be lost: that is a failure,
+  // said before any file is read.
+  if (standard_descriptor_was_closed(1)) {
+    complain(PROGRAM, "cannot write standard output: %s", error_text(EBADF));
+    return CHECK_TROUBLE;
   }
   CheckRun check(options);
   const int status = check.run();

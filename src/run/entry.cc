@@ -1,5 +1,6 @@
 #include "run/entry.h"
 
+#include <cerrno>
 #include <string>
 
 #include "cli/messages.h"
@@ -96,6 +97,17 @@ const char* file_name(const char* operand, const char* standard_stream) {
 int convert(const char* input_operand, const char* output_operand, const RunOptions& options) {
   const char* input_path = file_name(input_operand, "/dev/stdin");
   const char* output_path = file_name(output_operand, "/dev/stdout");
+
+  // A closed standard stream is no empty file to read nor a sink to write:
+  // it fails as cat fails on it, before any file is touched.
+  if (input_path != input_operand && standard_descriptor_was_closed(0)) {
+    complain_about(PROGRAM, "cannot read", input_operand, EBADF);
+    return FAILURE_STATUS;
+  }
+  if (output_path != output_operand && standard_descriptor_was_closed(1)) {
+    complain_about(PROGRAM, "cannot write", output_operand, EBADF);
+    return FAILURE_STATUS;
+  }
 
   // The input is opened and its first block read before the output is
   // touched, so that an output is created or truncated only when there is

@@ -306,6 +306,24 @@ case_failed_hold_of_standard_descriptors() {
   expect_file err "tab2fixed-check: cannot open '/dev/null': Too many open files"
 }
 
+# A report to a closed standard output is lost: a failure, said before
+# anything is read; and - on a closed standard input cannot be read.
+case_closed_standard_streams() {
+  posix_only "closed standard descriptors"
+  mkdir dir
+  make_hazard dir/bad.f
+  for format in gcc sarif; do
+    "$prog" --format=$format dir >&- 2>err
+    status=$?
+    expect_status 2
+    expect_file err "tab2fixed-check: cannot write standard output: Bad file descriptor"
+  done
+  "$prog" - <&- >out 2>err
+  status=$?
+  expect_status 2
+  expect_file err "tab2fixed-check: cannot read '-': Bad file descriptor"
+}
+
 case_classes_turned_off_and_on() {
   make_hazard bad.f
   run -Wno-tab-in-text bad.f

@@ -542,6 +542,28 @@ case_closed_standard_descriptors() {
   expect_bytes out.f "$converted"
 }
 
+# A closed standard stream named by - is no empty file and no sink: the
+# run fails as cat does, and an existing output is left as it was.
+case_closed_standard_stream_as_dash() {
+  posix_only "closed standard descriptors"
+  make_source in.f
+  printf 'keep me' >keep.f
+  "$prog" - keep.f <&- 2>err
+  status=$?
+  expect_status 255
+  expect_message "tab2fixed: cannot read '-': Bad file descriptor"
+  expect_bytes keep.f 'keep me'
+  "$prog" in.f - >&- 2>err
+  status=$?
+  expect_status 255
+  expect_message "tab2fixed: cannot write '-': Bad file descriptor"
+  # What else would be printed on a closed standard output fails too.
+  "$prog" --help >&- 2>err
+  status=$?
+  expect_status 255
+  expect_message "tab2fixed: cannot write standard output: Bad file descriptor"
+}
+
 # Control bytes in a path are shown as escapes: the message stays one line
 # and sends nothing to the terminal.
 case_control_bytes_in_paths_are_escaped() {
