@@ -92,6 +92,14 @@ const char* file_name(const char* operand, const char* standard_stream) {
   return operand[0] == '-' && operand[1] == '\0' ? standard_stream : operand;
 }
 
+// Says that the operand `path` of the two-path form failed: when it is a
+// folder, the message names the modes that take folders.
+void complain_about_operand(const char* what, const char* path, int error) {
+  if (error != EISDIR) return complain_about(PROGRAM, what, path, error);
+  complain(PROGRAM, "%s '%s': %s (--to=DEST or --in-place converts folders)", what, ShownPath(path).c_str(),
+           error_text(error));
+}
+
 // Converts `input_path` into `output_path` as `options` say; returns the
 // exit status. Messages name the operands as given.
 int convert(const char* input_operand, const char* output_operand, const RunOptions& options) {
@@ -114,7 +122,7 @@ int convert(const char* input_operand, const char* output_operand, const RunOpti
   // something to convert into it.
   TextInput in = open_input(input_path);
   if (!in.is_open()) {
-    complain_about(PROGRAM, "cannot open", input_operand, in.error());
+    complain_about_operand("cannot open", input_operand, in.error());
     return FAILURE_STATUS;
   }
   in.unget(in.get());
@@ -129,7 +137,7 @@ int convert(const char* input_operand, const char* output_operand, const RunOpti
     return FAILURE_STATUS;
   }
   if (!out.is_open()) {
-    complain_about(PROGRAM, "cannot create", output_operand, out.error());
+    complain_about_operand("cannot create", output_operand, out.error());
     return FAILURE_STATUS;
   }
 
@@ -189,6 +197,17 @@ int convert_many(const RunOptions& options) {
   return convert_tree(tree, paths);
 }
 
+// What is wrong with the count of operands for the mode of `options`, as
+// coreutils say it ("missing operand", "extra operand"), or nothing.
+std::string operand_problem(const RunOptions& options) {
+  const int count = options.operand_count;
+  if (options.tree != RunOptions::Tree::none) return count == 0 ? "missing FILE or FOLDER" : "";
+  if (count == 0) return "missing INPUT and OUTPUT";
+  if (count == 1) return "missing OUTPUT after '" + std::string(ShownPath(options.operands[0]).c_str()) + "'";
+  if (count > 2) return "extra operand '" + std::string(ShownPath(options.operands[2]).c_str()) + "'";
+  return "";
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv) {
@@ -233,8 +252,8 @@ int run(int argc, const char* const* argv) {
     complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }
-  if (options.tree != RunOptions::Tree::none ? options.operand_count < 1 : options.operand_count != 2) {
-    complain_of_usage(PROGRAM, USAGE);
+  if (const std::string missing = operand_problem(options); !missing.empty()) {
+    complain_of_usage(PROGRAM, USAGE, missing.c_str());
     return FAILURE_STATUS;
   }
   const int status = options.tree != RunOptions::Tree::none

@@ -59,14 +59,22 @@ expect_usage_error() {
   [ "$(ls -l --time-style=full-iso --ignore=err)" = "$before" ] || fail "files changed: $(ls)"
 }
 
-case_no_arguments() { expect_usage_error "$usage"; }
-case_one_argument() { make_source in.f; expect_usage_error "$usage" in.f; }
-case_three_arguments() { make_source in.f; expect_usage_error "$usage" in.f out.f extra.f; }
+case_no_arguments() { expect_usage_error "tab2fixed: missing INPUT and OUTPUT
+$usage"; }
+case_one_argument() { make_source in.f; expect_usage_error "tab2fixed: missing OUTPUT after 'in.f'
+$usage" in.f; }
+case_three_arguments() { make_source in.f; expect_usage_error "tab2fixed: extra operand 'extra.f'
+$usage" in.f out.f extra.f; }
 case_options_leave_two_operands_to_count() {
   make_source in.f
-  expect_usage_error "$usage" --lf in.f
-  expect_usage_error "$usage" in.f --line-length 132
-  expect_usage_error "$usage" in.f -- out.f extra.f
+  expect_usage_error "tab2fixed: missing OUTPUT after 'in.f'
+$usage" --lf in.f
+  expect_usage_error "tab2fixed: missing OUTPUT after 'in.f'
+$usage" in.f --line-length 132
+  expect_usage_error "tab2fixed: extra operand 'extra.f'
+$usage" in.f -- out.f extra.f
+  expect_usage_error "tab2fixed: missing FILE or FOLDER
+$usage" --in-place --lf
 }
 
 case_unknown_option_is_usage_error() {
@@ -343,7 +351,7 @@ case_directory_as_input() {
   printf 'keep me' >out.f
   run folder out.f
   expect_status 255
-  expect_message "tab2fixed: cannot open 'folder': Is a directory"
+  expect_message "tab2fixed: cannot open 'folder': Is a directory (--to=DEST or --in-place converts folders)"
   expect_bytes out.f 'keep me'
 }
 
@@ -375,7 +383,7 @@ case_output_is_a_directory() {
   mkdir folder
   run in.f folder
   expect_status 255
-  expect_message "tab2fixed: cannot create 'folder': Is a directory"
+  expect_message "tab2fixed: cannot create 'folder': Is a directory (--to=DEST or --in-place converts folders)"
 }
 
 case_full_disk_small_input() {
