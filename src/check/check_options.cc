@@ -42,19 +42,33 @@ bool names_a_class(std::string_view name) {
   return false;
 }
 
+// True when `arg` is one of the compiler's spellings that the check reads
+// as its own, since they decide how a line is read or how the report
+// looks: the line length, the D lines, the source form, the column unit
+// and the colour.
+bool is_own_compiler_spelling(std::string_view arg) {
+  return arg.starts_with("-ffixed-line-length") || arg.starts_with("-fd-lines-as-") || arg == "-ffree-form" ||
+         arg.starts_with("-fdiagnostics-column-unit") || arg.starts_with("-fdiagnostics-color") ||
+         arg == "-fno-diagnostics-color";
+}
+
 // The number of words the compiler's flag at argv[i] takes (1, or 2 with
 // its value as the next word), or 0 when it is none the check passes over:
 // the compiler's fixed-form flags, as a build hands them over in $(FFLAGS).
 int compiler_flag_words(int argc, const char* const* argv, int i) {
   const std::string_view arg = argv[i];
   std::string_view rest;
-  if (arg.starts_with("-ffixed-line-length")) return 0;  // the check's own
-  if ((arg == "-I" || arg == "-D") && i + 1 < argc) return 2;
+  if (is_own_compiler_spelling(arg)) return 0;
+  if ((arg == "-I" || arg == "-D" || arg == "-U" || arg == "-J" || arg == "-isystem") && i + 1 < argc) return 2;
   if (after(arg, "-std=", &rest) || after(arg, "-I", &rest) || after(arg, "-D", &rest) ||
-      after(arg, "-O", &rest) || after(arg, "-g", &rest)) {
+      after(arg, "-U", &rest) || after(arg, "-J", &rest) || after(arg, "-O", &rest) || after(arg, "-g", &rest)) {
     return 1;
   }
-  if (after(arg, "-f", &rest) && !rest.empty()) return 1;
+  if (arg == "-w" || arg == "-pedantic" || arg == "-pedantic-errors" || arg == "-cpp" || arg == "-nocpp" ||
+      arg == "-pthread") {
+    return 1;
+  }
+  if ((after(arg, "-m", &rest) || after(arg, "-f", &rest)) && !rest.empty()) return 1;
   if ((after(arg, "-Wno-", &rest) || after(arg, "-W", &rest)) && !rest.empty() && !names_a_class(rest)) return 1;
   return 0;
 }
@@ -114,7 +128,7 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
       } else {
         return "the format must be gcc, json or sarif: '" + std::string(arg) + "'";
       }
-    } else if (after(arg, "--column-unit=", &value)) {
+    } else if (after(arg, "--column-unit=", &value) || after(arg, "-fdiagnostics-column-unit=", &value)) {
       if (value == "display") {
         options->settings.unit = ColumnUnit::display;
       } else if (value == "byte") {
@@ -122,7 +136,18 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
       } else {
         return "the column unit must be display or byte: '" + std::string(arg) + "'";
       }
-    } else if (after(arg, "--color=", &value)) {
+    } else if (arg == "-fdiagnostics-color") {
+      options->colour = CheckOptions::Colour::always;  // as GCC reads it without a value
+    } else if (arg == "-fno-diagnostics-color") {
+      options->colour = CheckOptions::Colour::never;
+    } else if (arg == "-fd-lines-as-comments") {
+      // How the check reads a D in column 1 already, as the conversion does.
+    } else if (arg == "-fd-lines-as-code") {
+      return "'-fd-lines-as-code' cannot be checked: tab2fixed converts a line with D in column 1 as a comment line, "
+             "which it would leave unconverted";
+    } else if (arg == "-ffree-form") {
+      return "'-ffree-form' cannot be checked: tab2fixed converts tab form into fixed form";
+    } else if (after(arg, "--color=", &value) || after(arg, "-fdiagnostics-color=", &value)) {
       if (value == "auto") {
         options->colour = CheckOptions::Colour::automatic;
       } else if (value == "always") {

@@ -256,6 +256,52 @@ case_compiler_flags_passed_over() {
   expect_file out "$(hazard_line bad.f)"
 }
 
+# A real build's FFLAGS (cmfgen's, and the rest of the flags that take no
+# part in how a line is read) change no finding; GCC's spellings of the
+# check's own settings are honoured, strict or not; the flags that would
+# change how lines are read and cannot be honoured are refused by name.
+case_real_fflags() {
+  mkdir src
+  make_hazard src/bad.f
+  make_clean src/clean.f
+  run src
+  expect_status 1
+  cp out plain
+  cmfgen="-O2 -J../mod -w -fno-automatic -ffixed-line-length-132 -cpp -march=native -m64 -fopenmp -fPIC -pthread -pedantic"
+  others="-J mod -pedantic-errors -nocpp -mtune=generic -fpic -U X -UY -isystem inc -ffixed-line-length-0"
+  # shellcheck disable=SC2086 # the words are meant to split
+  run $cmfgen $others src
+  expect_status 1
+  cmp -s out plain || fail "the flags changed the findings: $(diff plain out)"
+  # The unit and the colour, in GCC's words and in the check's own.
+  esc=$(printf '\033')
+  for spelling in -fdiagnostics-column-unit=byte --column-unit=byte; do
+    run --strict-options "$spelling" --no-notes src/bad.f
+    expect_status 1
+    grep -q '^src/bad.f:2:8: warning' out || fail "$spelling did not count bytes: $(cat out)"
+  done
+  for spelling in -fdiagnostics-color=always -fdiagnostics-color; do
+    run --strict-options "$spelling" src/bad.f
+    grep -q "$esc" out || fail "$spelling did not colour the report"
+  done
+  run --color=always -fdiagnostics-color=never src/bad.f
+  ! grep -q "$esc" out || fail "-fdiagnostics-color=never left the colour on"
+  run --color=always -fno-diagnostics-color src/bad.f
+  ! grep -q "$esc" out || fail "-fno-diagnostics-color left the colour on"
+  run -fdiagnostics-color=sometimes src/bad.f
+  expect_status 2
+  run -fdiagnostics-column-unit=screen src/bad.f
+  expect_status 2
+  run --strict-options -fd-lines-as-comments src
+  expect_status 1
+  for flag in -fd-lines-as-code -ffree-form; do
+    run "$flag" src
+    expect_status 2
+    grep -q "^tab2fixed-check: '$flag' cannot be checked: " err || fail "$flag was not refused with a reason: $(cat err)"
+    [ ! -s out ] || fail "$flag still reported"
+  done
+}
+
 # --strict-options, wherever it stands before --, refuses them again.
 case_strict_options() {
   make_clean clean.f
