@@ -14,6 +14,7 @@
 #include "check/source_lines.h"
 #include "cli/messages.h"
 #include "cli/version.h"
+#include "convert/fixed_form_suffixes.h"
 #include "textio/file_system.h"
 #include "textio/source_tree.h"
 #include "textio/text_input.h"
@@ -30,7 +31,10 @@ constexpr const char HELP[] =
     "fixed-form compiler reads. FILE is read as tab2fixed reads it; - is\n"
     "standard input. A FOLDER is walked in sorted order, without following\n"
     "symbolic links to folders, for the files gfortran reads as fixed form\n"
-    "(.f .for .ftn .f77 .fpp, in any case); a FOLDER that holds none is an\n"
+    "(";
+// The help after the list of suffixes.
+constexpr const char HELP_AFTER_SUFFIXES[] =
+    ", in any case); a FOLDER that holds none is an\n"
     "error. Each finding is a warning and a note on what to do:\n"
     "\n"
     "  FILE:LINE:COLUMN: warning: MESSAGE [CLASS]\n"
@@ -238,7 +242,7 @@ class CheckRun {
   const CheckOptions& options_;
   ReportWriter writer_;
   const bool source_lines_;
-  SuffixSet suffixes_;
+  SuffixSet suffixes_{FIXED_FORM_SUFFIXES};
   bool walked_ = false;
   long long checked_ = 0;
   long long failed_ = 0;
@@ -266,7 +270,8 @@ int run_check(int argc, const char* const* argv) {
   }
   switch (options.action) {
     case CheckOptions::Action::help:
-      return print(std::string(USAGE) + HELP + "\nClasses:\n" + class_list());
+      return print(std::string(USAGE) + HELP + fixed_form_suffix_list() + HELP_AFTER_SUFFIXES + "\nClasses:\n" +
+                   class_list());
     case CheckOptions::Action::version:
       return print_version(PROGRAM) == 0 ? CHECK_CLEAN : CHECK_TROUBLE;
     case CheckOptions::Action::list_classes:

@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <string_view>
 
-#include "cli/line_length.h"
+#include "cli/option_words.h"
+#include "cli/shared_options.h"
+#include "convert/fixed_layout.h"
 
 namespace tab2fixed {
 namespace {
 
-// The text after `prefix` in `arg`, when `arg` starts with it.
-bool after(std::string_view arg, std::string_view prefix, std::string_view* rest) {
-  if (!arg.starts_with(prefix)) return false;
-  *rest = arg.substr(prefix.size());
-  return true;
-}
+// The lengths a build may read fixed form at.
+constexpr LineLengthRange LINE_LENGTHS{.shortest = layout::STATEMENT_COLUMN, .none = layout::NO_LINE_LENGTH};
 
 // The fewest single-character edits that turn `a` into `b`.
 std::size_t edit_distance(std::string_view a, std::string_view b) {
@@ -112,12 +110,6 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
       options->summary = true;
     } else if (arg == "--strict-options") {
       // Read before the rest: see strict_options().
-    } else if (const LineLengthOption length = take_line_length(argc, argv, &i, &options->settings.line_length);
-               length != LineLengthOption::other) {
-      if (length == LineLengthOption::bad_value) {
-        return "the line length must be a number from 7 on, or none: '" + std::string(argv[i]) + "'";
-      }
-      if (length == LineLengthOption::missing_value) return "the line length is missing after '--line-length'";
     } else if (after(arg, "--format=", &value)) {
       if (value == "gcc") {
         options->format = ReportFormat::gcc;
@@ -147,19 +139,10 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
              "which it would leave unconverted";
     } else if (arg == "-ffree-form") {
       return "'-ffree-form' cannot be checked: tab2fixed converts tab form into fixed form";
-    } else if (after(arg, "--color=", &value) || after(arg, "-fdiagnostics-color=", &value)) {
-      if (value == "auto") {
-        options->colour = CheckOptions::Colour::automatic;
-      } else if (value == "always") {
-        options->colour = CheckOptions::Colour::always;
-      } else if (value == "never") {
-        options->colour = CheckOptions::Colour::never;
-      } else {
+    } else if (after(arg, "-fdiagnostics-color=", &value)) {
+      if (!read_colour(value, &options->colour)) {
         return "colour must be auto, always or never: '" + std::string(arg) + "'";
       }
-    } else if (after(arg, "--suffix=", &value)) {
-      if (value.empty() || value == ".") return "a suffix must not be empty: '" + std::string(arg) + "'";
-      options->suffixes.emplace_back(value);
     } else if (after(arg, "-Wno-", &value) || after(arg, "-W", &value)) {
       const bool on = !arg.starts_with("-Wno-");
       if (value == "all") {
@@ -169,6 +152,14 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
       } else {
         return "no class is named '" + std::string(value) + "' (see --list-classes)";
       }
+    } else if (const SharedOptionRead shared = take_shared_option(
+                   argc, argv, &i, taking(SharedOption::suffix) | taking(SharedOption::line_length) |
+                                       taking(SharedOption::colour), LINE_LENGTHS);
+               shared.option != SharedOption::none) {
+      if (shared.sentence[0] != '\0') return std::string(shared.sentence) + " '" + shared.word + "'";
+      if (shared.option == SharedOption::suffix) options->suffixes.emplace_back(shared.suffix);
+      if (shared.option == SharedOption::line_length) options->settings.line_length = shared.number;
+      if (shared.option == SharedOption::colour) options->colour = shared.colour;
     } else {
       return "unknown option '" + std::string(arg) + "'";
     }

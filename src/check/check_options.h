@@ -8,12 +8,13 @@
 #include "check/hazard_class.h"
 #include "check/hazard_watcher.h"
 #include "check/report_writer.h"
+#include "cli/shared_options.h"
 
 namespace tab2fixed {
 
 struct CheckOptions {
   enum class Action { check, help, version, list_classes };
-  enum class Colour { automatic, always, never };
+  using Colour = ::tab2fixed::Colour;
   Action action = Action::check;
   CheckSettings settings;
   std::array<bool, HAZARD_COUNT> enabled = [] {

@@ -1,10 +1,12 @@
 #include "run/entry.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "cli/messages.h"
 #include "convert/converter.h"
+#include "convert/fixed_form_suffixes.h"
 #include "convert/pieces.h"
 #include "run/run_options.h"
 #include "run/tree_conversion.h"
@@ -14,8 +16,6 @@
 
 namespace tab2fixed {
 namespace {
-
-constexpr const char PROGRAM[] = "tab2fixed";
 
 constexpr const char USAGE[] =
     "usage: tab2fixed [OPTION]... INPUT OUTPUT\n"
@@ -50,13 +50,28 @@ constexpr const char HELP[] =
     "each TAB of its text before the first '!' is written as one SPACE, so\n"
     "a fixed-form compiler still reads all of it.\n"
     "\n"
-    "An INPUT that is a regular file of 4 MiB or more is converted in pieces\n"
-    "on -j N threads (at most 16; by default one per processor, at most 4),\n"
-    "giving the same bytes as one thread; -j 1 converts it on one.\n"
-    "\n"
+    ;
+
+// The help after the options of one file: how a large one is converted,
+// its figures the conversion's own.
+std::string pieces_help() {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "An INPUT that is a regular file of %llu MiB or more is converted in pieces\n"
+                "on -j N threads (at most %u; by default one per processor, at most %u),\n"
+                "giving the same bytes as one thread; -j 1 converts it on one.\n"
+                "\n",
+                static_cast<unsigned long long>(LEAST_INPUT_IN_PIECES >> 20), MOST_THREADS, MOST_USEFUL_THREADS);
+  return text;
+}
+
+// The help of the runs over many files, before and after the suffixes.
+constexpr const char HELP_OF_MANY[] =
     "Many files at once: each FILE, whatever its name, and in each FOLDER,\n"
     "walked in sorted order without following links to folders, each file\n"
-    "ending in .f .for .ftn .f77 .fpp (any case) or a --suffix:\n"
+    "ending in ";
+constexpr const char HELP_OF_MANY_AFTER_SUFFIXES[] =
+    " (any case) or a --suffix:\n"
     "  -i, --in-place     convert each file where it is: written beside it and\n"
     "                     renamed over it once whole, keeping its mode, owner\n"
     "                     and group; a link is followed and stays a link; a\n"
@@ -224,14 +239,17 @@ int run(int argc, const char* const* argv) {
     complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }
-  if (problem.sentence != nullptr) {
+  if (problem.sentence[0] != '\0') {
     complain(PROGRAM, "%s '%s'", problem.sentence, ShownPath(problem.word).c_str());
     complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }
   switch (options.action) {
     case RunOptions::Action::help:
-      return print_checked(PROGRAM, HELP) == 0 ? 0 : FAILURE_STATUS;
+      return print_checked(PROGRAM, std::string(HELP) + pieces_help() + HELP_OF_MANY + fixed_form_suffix_list() +
+                                        HELP_OF_MANY_AFTER_SUFFIXES) == 0
+                 ? 0
+                 : FAILURE_STATUS;
     case RunOptions::Action::version:
       return print_version(PROGRAM) == 0 ? 0 : FAILURE_STATUS;
     case RunOptions::Action::convert:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "cli/shared_options.h"
 #include "convert/conversion_options.h"
 #include "textio/text_output.h"
 
@@ -45,7 +46,7 @@ struct RunOptions {
 // as "'OTHER' and 'WORD' cannot both hold"; or the errno of a failure to
 // read it at all.
 struct OptionProblem {
-  const char* sentence = nullptr;     // nullptr when no option was wrong
+  char sentence[96] = {};             // empty when no option was wrong
   const char* word = nullptr;
   const char* word_value = nullptr;   // the value of WORD given as the next word
   const char* other = nullptr;        // the earlier of two contradictory options

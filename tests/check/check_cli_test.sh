@@ -156,8 +156,10 @@ case_suffixes_in_any_case_and_empty_folders() {
   make_hazard vms/deep/er/MAIN.SRC
   make_clean vms/deep/COMMON.INC
   make_clean other/notes.txt
-  for option in --suffix=src --suffix=.Src; do
-    run --no-notes "$option" vms
+  # The suffix as the option's word or the next, as tab2fixed takes it.
+  for option in --suffix=src --suffix=.Src "--suffix src"; do
+    # shellcheck disable=SC2086 # the words are meant to split
+    run --no-notes $option vms
     expect_status 1
     expect_file out "$(hazard_line vms/deep/er/MAIN.SRC | head -1)"
     expect_file err "tab2fixed-check: 1 file checked, 0 failed"

@@ -21,7 +21,7 @@ std::string read_back(std::vector<const char*> words) {
     };
     return "contradiction: " + given(problem.other, problem.other_value) + " / " + given(problem.word, problem.word_value);
   }
-  if (problem.sentence != nullptr) return std::string("problem: ") + problem.sentence + " " + problem.word;
+  if (problem.sentence[0] != '\0') return std::string("problem: ") + problem.sentence + " " + problem.word;
   std::string text = options.action == RunOptions::Action::help      ? "help"
                      : options.action == RunOptions::Action::version ? "version"
                                                                      : "convert";
