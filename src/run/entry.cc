@@ -8,6 +8,7 @@
 #include "convert/converter.h"
 #include "convert/fixed_form_suffixes.h"
 #include "convert/pieces.h"
+#include "run/change_run.h"
 #include "run/run_options.h"
 #include "run/tree_conversion.h"
 #include "textio/file_system.h"
@@ -20,12 +21,14 @@ namespace {
 constexpr const char USAGE[] =
     "usage: tab2fixed [OPTION]... INPUT OUTPUT\n"
     "       tab2fixed --in-place [OPTION]... FILE|FOLDER...\n"
-    "       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\n";
+    "       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\n"
+    "       tab2fixed --check|--diff [OPTION]... FILE|FOLDER...\n";
 
 constexpr const char HELP[] =
     "usage: tab2fixed [OPTION]... INPUT OUTPUT\n"
     "       tab2fixed --in-place [OPTION]... FILE|FOLDER...\n"
     "       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\n"
+    "       tab2fixed --check|--diff [OPTION]... FILE|FOLDER...\n"
     "\n"
     "Rewrites the tab-form Fortran source in the DOS text file INPUT into\n"
     "fixed columns in OUTPUT: label in columns 1-5, continuation mark in\n"
@@ -80,6 +83,10 @@ constexpr const char HELP_OF_MANY_AFTER_SUFFIXES[] =
     "                     line ends) is left alone\n"
     "  --to=DEST          write the conversions under DEST, each in its place\n"
     "                     relative to its FOLDER, with its mode and times\n"
+    "  --check            write nothing; name on standard output each file whose\n"
+    "                     conversion is not byte for byte the file, one a line\n"
+    "  --diff             write nothing; print the unified diff from each such\n"
+    "                     file to its conversion (patch -p1 applies it)\n"
     "  --copy-others      with --to: copy every other file, link and folder too,\n"
     "                     hard links as hard links, so DEST is the whole tree\n"
     "  --keep-date        with --in-place: keep each file's times\n"
@@ -91,7 +98,8 @@ constexpr const char HELP_OF_MANY_AFTER_SUFFIXES[] =
     "after a FOLDER a count ends standard error.\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, or every file converted or\n"
-    "left as already converted; 255 on any failure, each named on standard\n"
+    "left as already converted; with --check or --diff, 0 when no file would\n"
+    "change and 1 when one would; 255 on any failure, each named on standard\n"
     "error. See tab2fixed(1) and tab2fixed-check(1).\n";
 
 // An option as it was given, shown as a message shows a path: its word,
@@ -212,6 +220,19 @@ int convert_many(const RunOptions& options) {
   return convert_tree(tree, paths);
 }
 
+// Reports, writing no file, what converting the files and folders named by
+// the operands would change, as --check or --diff asks; returns the exit
+// status.
+int report_many(const RunOptions& options) {
+  ChangeRunOptions run;
+  run.diff = options.tree == RunOptions::Tree::diff;
+  run.threads = options.threads;
+  run.conversion = options.conversion;
+  run.line_end = options.line_end;
+  for (int i = 0; i < options.suffix_count; ++i) run.suffixes.add(options.suffixes[i]);
+  return report_changes(run, std::vector<std::string>(options.operands, options.operands + options.operand_count));
+}
+
 // What is wrong with the count of operands for the mode of `options`, as
 // coreutils say it ("missing operand", "extra operand"), or nothing.
 std::string operand_problem(const RunOptions& options) {
@@ -274,9 +295,15 @@ int run(int argc, const char* const* argv) {
     complain_of_usage(PROGRAM, USAGE, missing.c_str());
     return FAILURE_STATUS;
   }
-  const int status = options.tree != RunOptions::Tree::none
-                         ? convert_many(options)
-                         : convert(options.operands[0], options.operands[1], options);
+  const bool read_only = options.tree == RunOptions::Tree::check || options.tree == RunOptions::Tree::diff;
+  if (read_only && options.verbose) {
+    complain(PROGRAM, "--verbose goes with --in-place or --to=DEST");
+    complain_of_usage(PROGRAM, USAGE);
+    return FAILURE_STATUS;
+  }
+  const int status = read_only                               ? report_many(options)
+                     : options.tree != RunOptions::Tree::none ? convert_many(options)
+                                                              : convert(options.operands[0], options.operands[1], options);
   // Nothing is printed on standard output but through a held descriptor;
   // its stream is tested all the same, as every program of the two is.
   if (finish_standard_output(PROGRAM) < 0) return FAILURE_STATUS;

@@ -57,6 +57,10 @@ OptionProblem take_option(int argc, const char* const* argv, int* index, RunOpti
   } else if (take_value(argc, argv, index, "--to", &value)) {
     if (value == nullptr || *value == '\0') return problem("a folder must follow", argv[*index]);
     return choose_tree(RunOptions::Tree::to_folder, argv[at], at == *index ? nullptr : value, value, options);
+  } else if (arg == "--check") {
+    return choose_tree(RunOptions::Tree::check, argv[*index], nullptr, nullptr, options);
+  } else if (arg == "--diff") {
+    return choose_tree(RunOptions::Tree::diff, argv[*index], nullptr, nullptr, options);
   } else if (arg == "--copy-others") {
     options->copy_others = true;
   } else if (arg == "--keep-date") {

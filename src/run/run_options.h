@@ -16,8 +16,9 @@ struct RunOptions {
   Action action = Action::convert;
   ConversionOptions conversion;       // the line length
   LineEnd line_end = LineEnd::crlf;   // --lf: LF alone
-  // A run over many files: --in-place (-i), or --to=DEST (--to DEST).
-  enum class Tree { none, in_place, to_folder };
+  // A run over many files: --in-place (-i), --to=DEST (--to DEST), or the
+  // read-only --check and --diff.
+  enum class Tree { none, in_place, to_folder, check, diff };
   Tree tree = Tree::none;
   const char* tree_word = nullptr;    // the option that chose `tree`, as given
   const char* tree_value = nullptr;   // its value, when given as the next word

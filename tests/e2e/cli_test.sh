@@ -48,7 +48,7 @@ case_example_matches_golden_file() {
 # A wrong operand count or an unknown option is a usage error: the usage
 # line and a hint on standard error (after a line naming the option), status
 # 255, and no file created or touched.
-usage="$(printf "usage: tab2fixed [OPTION]... INPUT OUTPUT\n       tab2fixed --in-place [OPTION]... FILE|FOLDER...\n       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\nTry 'tab2fixed --help' for more information.")"
+usage="$(printf "usage: tab2fixed [OPTION]... INPUT OUTPUT\n       tab2fixed --in-place [OPTION]... FILE|FOLDER...\n       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\n       tab2fixed --check|--diff [OPTION]... FILE|FOLDER...\nTry 'tab2fixed --help' for more information.")"
 expect_usage_error() {
   local message=$1 before
   shift
@@ -104,6 +104,100 @@ $usage" --in-place src --to fixed
 $usage" --to=one --to=two src
   cmp -s src/a.f original.f || fail "src/a.f was changed"
   [ ! -e fixed ] && [ ! -e one ] && [ ! -e two ] || fail "a folder was made: $(ls)"
+}
+
+# A tree for the read-only runs: files to convert, with CR LF and LF line
+# ends and a last line with none, one already converted, one that is no
+# source, and names that a diff must quote.
+make_change_tree() {
+  mkdir -p tree/sub tree/empty
+  make_source tree/a.f
+  printf 'C note\n\tY = 2\n\tZ = 3' >tree/sub/no_last_end.for
+  printf '      X = 1\r\n' >tree/done.f
+  printf '\tnot a source\r\n' >tree/notes.txt
+  printf '\tA = 1\r\n' >"tree/sub/t	ab.f"
+  printf '\tB = 1\r\n' >"tree/sub/with space.F"
+  printf '\tC = 1\r\n' >"tree/sub/$(printf '\303\251').ftn"
+}
+
+# What a tree holds: each path with its bytes' sum and its time.
+tree_state() { find "$1" -exec stat -c '%n %Y.%y %s' {} + | sort && find "$1" -type f -exec md5sum {} + | sort; }
+
+# --check names exactly the files that --in-place would change, in the
+# walk's order, writes nothing, and exits 1; after --in-place, 0 and silent.
+case_check_names_the_files_that_would_change() {
+  posix_only "any byte in a file name, and --in-place"
+  make_change_tree
+  before=$(tree_state tree)
+  "$prog" --check tree >out 2>err
+  status=$?
+  expect_status 1
+  expect_silence
+  printf '%s\n' tree/a.f tree/sub/no_last_end.for "tree/sub/t	ab.f" "tree/sub/with space.F" \
+    "tree/sub/$(printf '\303\251').ftn" | cmp -s - out || fail "--check named: $(cat out)"
+  [ "$(tree_state tree)" = "$before" ] || fail "--check changed the tree"
+  # A file named alone is checked whatever its name; one already converted is not named.
+  "$prog" --check tree/done.f tree/notes.txt >out 2>err
+  status=$?
+  expect_status 1
+  printf 'tree/notes.txt\n' | cmp -s - out || fail "--check of named files: $(cat out)"
+  "$prog" -i tree 2>err || fail "--in-place failed: $(cat err)"
+  "$prog" --check tree >out 2>err
+  status=$?
+  expect_status 0
+  [ ! -s out ] || fail "--check after --in-place named: $(cat out)"
+  # --lf and --line-length are those of the conversion compared with.
+  "$prog" --check --lf tree/a.f >out 2>err
+  status=$?
+  expect_status 1
+}
+
+# --diff | patch -p1 gives, on a copy, exactly the bytes of --in-place:
+# CR LF kept, a last line without a line end, names quoted as git quotes them.
+case_diff_patches_to_the_in_place_bytes() {
+  posix_only "any byte in a file name, and --in-place"
+  needs patch "applying the diff"
+  make_change_tree
+  cp -a tree copy
+  cp -a tree converted
+  before=$(tree_state tree)
+  "$prog" --diff --suffix F tree >tree.diff 2>err
+  status=$?
+  expect_status 1
+  expect_silence
+  [ "$(tree_state tree)" = "$before" ] || fail "--diff changed the tree"
+  grep -q '^--- "a/tree/sub/t\\tab.f"$' tree.diff || fail "the name with a TAB is not quoted: $(grep '^---' tree.diff)"
+  grep -q '^\\ No newline at end of file$' tree.diff || fail "no mark of the last line without a line end"
+  "$prog" -i --suffix F converted 2>err || fail "--in-place failed: $(cat err)"
+  mv copy tree-copy && mkdir patched && mv tree-copy patched/tree
+  (cd patched && patch -s -p1 <../tree.diff) || fail "patch failed"
+  diff -r patched/tree converted >/dev/null || fail "the patched tree differs from --in-place: $(diff -r patched/tree converted)"
+  # With --lf the diff gives the --in-place --lf bytes.
+  printf '\tX = 1\r\n\tY = 2' >lf.f
+  cp lf.f lf-patched.f
+  "$prog" --diff --lf lf.f >lf.diff
+  "$prog" -i --lf lf.f
+  patch -s lf-patched.f <lf.diff && cmp -s lf.f lf-patched.f || fail "--diff --lf and --in-place --lf differ"
+}
+
+# An error wins over a change; the read-only modes are modes like the others.
+case_check_and_diff_statuses_and_options() {
+  make_source a.f
+  "$prog" --check a.f missing.f >out 2>err
+  status=$?
+  expect_status 255
+  expect_message "tab2fixed: cannot read 'missing.f': No such file or directory"
+  printf 'a.f\n' | cmp -s - out || fail "the changed file was not named beside the error: $(cat out)"
+  expect_usage_error "tab2fixed: '--check' and '--diff' cannot both hold
+$usage" --check --diff a.f
+  expect_usage_error "tab2fixed: '--diff' and '-i' cannot both hold
+$usage" --diff -i a.f
+  expect_usage_error "tab2fixed: '--to=out' and '--check' cannot both hold
+$usage" --to=out --check a.f
+  expect_usage_error "tab2fixed: --verbose goes with --in-place or --to=DEST
+$usage" --check --verbose a.f
+  expect_usage_error "tab2fixed: missing FILE or FOLDER
+$usage" --diff
 }
 
 case_help_and_version() {
