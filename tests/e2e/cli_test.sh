@@ -200,6 +200,36 @@ $usage" --check --verbose a.f
 $usage" --diff
 }
 
+# The project's pre-commit hooks on a throw-away repository: the first run
+# converts the files and fails, as a fixer does, the second passes; the
+# linter passes on what the fixer wrote. Files that are no fixed-form
+# source are left alone.
+case_pre_commit_hooks() {
+  posix_only "the programs found on PATH under their own names"
+  needs pre-commit "the pre-commit hooks"
+  needs git "the pre-commit hooks"
+  export PRE_COMMIT_HOME="$work/cache" GIT_CONFIG_GLOBAL="$work/gitconfig" GIT_CONFIG_NOSYSTEM=1
+  git config --global user.name test && git config --global user.email test@example.com
+  git config --global init.defaultBranch main
+  mkdir hooks
+  cp "$source_dir/.pre-commit-hooks.yaml" hooks/
+  (cd hooks && git init -q && git add . && git commit -qm hooks) || fail "cannot make the hooks' repository"
+  mkdir project
+  make_source project/a.f
+  make_source project/B.FOR
+  printf '\tnot a source\r\n' >project/notes.txt
+  (cd project && git init -q && git add . && git commit -qm sources) || fail "cannot make the project's repository"
+  PATH="$(dirname "$prog"):$PATH"
+  export PATH
+  (cd project && pre-commit try-repo ../hooks tab2fixed --all-files) >first 2>&1 && fail "the first run passed: $(cat first)"
+  grep -q 'files were modified by this hook' first || fail "the first run did not fix the files: $(cat first)"
+  expect_bytes project/a.f "$converted"
+  expect_bytes project/B.FOR "$converted"
+  expect_bytes project/notes.txt '\tnot a source\r\n'
+  (cd project && pre-commit try-repo ../hooks tab2fixed --all-files) >second 2>&1 || fail "the second run failed: $(cat second)"
+  (cd project && pre-commit try-repo ../hooks tab2fixed-check --all-files) >lint 2>&1 || fail "the linter failed: $(cat lint)"
+}
+
 case_help_and_version() {
   "$prog" --help >out 2>err
   status=$?
