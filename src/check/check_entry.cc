@@ -169,13 +169,13 @@ class CheckRun {
             any = true;
             check_file(entry.path);
           },
-          [this](const std::string& path, int error) {
-            complain_about(PROGRAM, "cannot read", path.c_str(), error);
-            worsen(CHECK_TROUBLE);
-          });
+          [this](const std::string& path, int error) { fail(path, "cannot read", error); });
       // A folder of sources under other names would otherwise pass as clean.
       if (!any) {
-        complain(PROGRAM, "no fixed-form sources under '%s' (VMS trees: --suffix=.SRC)", ShownPath(arg.c_str()).c_str());
+        const std::string message =
+            "no fixed-form sources under '" + std::string(ShownPath(arg.c_str()).c_str()) + "' (VMS trees: --suffix=.SRC)";
+        complain(PROGRAM, "%s", message.c_str());
+        writer_.fail(arg, message);
         worsen(CHECK_TROUBLE);
       }
       return;
@@ -186,15 +186,13 @@ class CheckRun {
   void check_file(const std::string& path) {
     const char* opened = path == "-" ? "/dev/stdin" : path.c_str();
     if (path == "-" && standard_descriptor_was_closed(0)) {
-      complain_about(PROGRAM, "cannot read", path.c_str(), EBADF);
-      worsen(CHECK_TROUBLE);
+      fail(path, "cannot read", EBADF);
       ++failed_;
       return;
     }
     TextInput in = open_input(opened);
     if (!in.is_open()) {
-      complain_about(PROGRAM, "cannot open", path.c_str(), in.error());
-      worsen(CHECK_TROUBLE);
+      fail(path, "cannot open", in.error());
       ++failed_;
       return;
     }
@@ -213,8 +211,7 @@ class CheckRun {
     });
     for (std::size_t i = 0; i < HAZARD_COUNT; ++i) files_[i] += in_file[i] ? 1 : 0;
     if (in.error() != 0) {
-      complain_about(PROGRAM, "cannot read", path.c_str(), in.error());
-      worsen(CHECK_TROUBLE);
+      fail(path, "cannot read", in.error());
       ++failed_;
     } else {
       ++checked_;
@@ -233,6 +230,14 @@ class CheckRun {
       std::fprintf(out, "%.*s: %lld finding%s in %lld file%s\n", static_cast<int>(record.name.size()),
                    record.name.data(), findings, findings == 1 ? "" : "s", files, files == 1 ? "" : "s");
     }
+  }
+
+  // Says on standard error, and records in the report, that `what` failed
+  // on `path` for the reason `error`.
+  void fail(const std::string& path, const char* what, int error) {
+    complain_about(PROGRAM, what, path.c_str(), error);
+    writer_.fail(path, std::string(what) + " '" + ShownPath(path.c_str()).c_str() + "': " + error_text(error));
+    worsen(CHECK_TROUBLE);
   }
 
   void worsen(int status) {

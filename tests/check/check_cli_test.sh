@@ -458,6 +458,24 @@ assert run["columnKind"] == "unicodeCodePoints", run
 root = run["originalUriBaseIds"]["%SRCROOT%"]["uri"]
 assert root.startswith("file:///") and root.endswith("/"), root
 assert result["message"]["text"].startswith("A TAB inside") and result["message"]["text"].endswith(".")
+assert run["invocations"] == [{"executionSuccessful": True}], run["invocations"]
+PY
+  # A file that cannot be read, and a folder with nothing to check, are
+  # recorded in the log as well as on standard error.
+  mkdir empty
+  run --format=sarif bad.f missing.f empty
+  expect_status 2
+  python3 - out <<'PY' || fail "the SARIF log does not record the failures: $(cat out)"
+import json, sys
+run = json.load(open(sys.argv[1]))["runs"][0]
+assert len(run["results"]) == 1, run["results"]
+(invocation,) = run["invocations"]
+assert invocation["executionSuccessful"] is False, invocation
+missing, empty = invocation["toolExecutionNotifications"]
+assert missing["level"] == "error", missing
+assert missing["message"]["text"] == "Cannot open 'missing.f': No such file or directory.", missing
+assert missing["locations"][0]["physicalLocation"]["artifactLocation"] == {"uri": "missing.f", "uriBaseId": "%SRCROOT%"}
+assert empty["message"]["text"].startswith("No fixed-form sources under 'empty'"), empty
 PY
   run --format=json clean.f
   expect_status 0
