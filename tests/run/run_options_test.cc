@@ -29,6 +29,9 @@ std::string read_back(std::vector<const char*> words) {
   text += options.line_end == LineEnd::lf ? " lf" : " crlf";
   if (options.tree == RunOptions::Tree::in_place) text += " in-place";
   if (options.tree == RunOptions::Tree::to_folder) text += std::string(" to=") + options.destination;
+  if (options.tree == RunOptions::Tree::check) text += " check";
+  if (options.tree == RunOptions::Tree::diff) text += " diff";
+  for (int i = 0; i < options.suffix_count; ++i) text += std::string(" suffix=") + options.suffixes[i];
   if (options.threads != 0) text += " j=" + std::to_string(options.threads);
   for (int i = 0; i < options.operand_count; ++i) text += std::string(" [") + options.operands[i] + "]";
   return text;
@@ -76,6 +79,13 @@ TEST(RunOptions, ReadsTheCommandLine) {
       {"in_place_then_to", {"-i", "--to=fixed", "a"}, "contradiction: -i / --to=fixed"},
       {"to_then_in_place", {"--to", "fixed", "a", "--in-place"}, "contradiction: --to fixed / --in-place"},
       {"two_folders", {"--to=a", "x", "--to", "b"}, "contradiction: --to=a / --to b"},
+      {"check", {"--check", "--suffix", "SRC", "-j2", "src"}, "convert L=72 crlf check suffix=SRC j=2 [src]"},
+      {"diff", {"--lf", "--diff", "--suffix=.inc", "src"}, "convert L=72 lf diff suffix=.inc [src]"},
+      {"check_then_diff", {"--check", "--diff", "a"}, "contradiction: --check / --diff"},
+      {"diff_then_in_place", {"--diff", "-i", "a"}, "contradiction: --diff / -i"},
+      {"to_then_check", {"--to=d", "--check", "a"}, "contradiction: --to=d / --check"},
+      {"colour_is_not_taken", {"--color=never", "a", "b"}, "problem: unknown option --color=never"},
+      {"colour_takes_no_word", {"--color", "never", "a"}, "problem: unknown option --color"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
