@@ -14,6 +14,7 @@
 #include "check/source_lines.h"
 #include "cli/messages.h"
 #include "cli/version.h"
+#include "convert/fixed_form_suffixes.h"
 #include "textio/file_system.h"
 #include "textio/source_tree.h"
 #include "textio/text_input.h"
@@ -30,7 +31,10 @@ constexpr const char HELP[] =
     "fixed-form compiler reads. FILE is read as tab2fixed reads it; - is\n"
     "standard input. A FOLDER is walked in sorted order, without following\n"
     "symbolic links to folders, for the files gfortran reads as fixed form\n"
-    "(.f .for .ftn .f77 .fpp, in any case); a FOLDER that holds none is an\n"
+    "(";
+// The help after the list of suffixes.
+constexpr const char HELP_AFTER_SUFFIXES[] =
+    ", in any case); a FOLDER that holds none is an\n"
     "error. Each finding is a warning and a note on what to do:\n"
     "\n"
     "  FILE:LINE:COLUMN: warning: MESSAGE [CLASS]\n"
@@ -63,7 +67,14 @@ constexpr const char HELP[] =
     "  --strict-options        refuse the compiler's flags, which are otherwise\n"
     "                          passed over so that a build can run\n"
     "                          'tab2fixed-check $(FFLAGS) src': -std=..., -f...,\n"
-    "                          -W... naming no class, -I..., -D..., -O..., -g...\n"
+    "                          -m..., -W... naming no class, -I, -D, -U, -J (DIR\n"
+    "                          joined or next), -isystem DIR, -O..., -g..., -w,\n"
+    "                          -pedantic[-errors], -cpp, -nocpp, -pthread\n"
+    "  GCC's own spellings are read as the check's options, strict or not:\n"
+    "  -fdiagnostics-column-unit=, -fdiagnostics-color[=WHEN],\n"
+    "  -fno-diagnostics-color, -ffixed-line-length-N|none|0 and\n"
+    "  -fd-lines-as-comments; -fd-lines-as-code and -ffree-form are refused,\n"
+    "  since the conversion reads D lines as comments and tab form as fixed form\n"
     "  --help, --version       print this help, or the version\n"
     "\n"
     "After a FOLDER, standard error ends with the count of files checked and\n"
@@ -158,13 +169,13 @@ class CheckRun {
             any = true;
             check_file(entry.path);
           },
-          [this](const std::string& path, int error) {
-            complain_about(PROGRAM, "cannot read", path.c_str(), error);
-            worsen(CHECK_TROUBLE);
-          });
+          [this](const std::string& path, int error) { fail(path, "cannot read", error); });
       // A folder of sources under other names would otherwise pass as clean.
       if (!any) {
-        complain(PROGRAM, "no fixed-form sources under '%s' (VMS trees: --suffix=.SRC)", ShownPath(arg.c_str()).c_str());
+        const std::string message =
+            "no fixed-form sources under '" + std::string(ShownPath(arg.c_str()).c_str()) + "' (VMS trees: --suffix=.SRC)";
+        complain(PROGRAM, "%s", message.c_str());
+        writer_.fail(arg, message);
         worsen(CHECK_TROUBLE);
       }
       return;
@@ -174,10 +185,14 @@ class CheckRun {
 
   void check_file(const std::string& path) {
     const char* opened = path == "-" ? "/dev/stdin" : path.c_str();
+    if (path == "-" && standard_descriptor_was_closed(0)) {
+      fail(path, "cannot read", EBADF);
+      ++failed_;
+      return;
+    }
     TextInput in = open_input(opened);
     if (!in.is_open()) {
-      complain_about(PROGRAM, "cannot open", path.c_str(), in.error());
-      worsen(CHECK_TROUBLE);
+      fail(path, "cannot open", in.error());
       ++failed_;
       return;
     }
@@ -196,8 +211,7 @@ class CheckRun {
     });
     for (std::size_t i = 0; i < HAZARD_COUNT; ++i) files_[i] += in_file[i] ? 1 : 0;
     if (in.error() != 0) {
-      complain_about(PROGRAM, "cannot read", path.c_str(), in.error());
-      worsen(CHECK_TROUBLE);
+      fail(path, "cannot read", in.error());
       ++failed_;
     } else {
       ++checked_;
@@ -218,6 +232,14 @@ class CheckRun {
     }
   }
 
+  // Says on standard error, and records in the report, that `what` failed
+  // on `path` for the reason `error`.
+  void fail(const std::string& path, const char* what, int error) {
+    complain_about(PROGRAM, what, path.c_str(), error);
+    writer_.fail(path, std::string(what) + " '" + ShownPath(path.c_str()).c_str() + "': " + error_text(error));
+    worsen(CHECK_TROUBLE);
+  }
+
   void worsen(int status) {
     if (status > status_) status_ = status;
   }
@@ -225,7 +247,7 @@ class CheckRun {
   const CheckOptions& options_;
   ReportWriter writer_;
   const bool source_lines_;
-  SuffixSet suffixes_;
+  SuffixSet suffixes_{FIXED_FORM_SUFFIXES};
   bool walked_ = false;
   long long checked_ = 0;
   long long failed_ = 0;
@@ -253,13 +275,20 @@ int run_check(int argc, const char* const* argv) {
   }
   switch (options.action) {
     case CheckOptions::Action::help:
-      return print(std::string(USAGE) + HELP + "\nClasses:\n" + class_list());
+      return print(std::string(USAGE) + HELP + fixed_form_suffix_list() + HELP_AFTER_SUFFIXES + "\nClasses:\n" +
+                   class_list());
     case CheckOptions::Action::version:
       return print_version(PROGRAM) == 0 ? CHECK_CLEAN : CHECK_TROUBLE;
     case CheckOptions::Action::list_classes:
       return print(class_list());
     case CheckOptions::Action::check:
       break;
+  }
+  // A report to a closed standard output would be lost: that is a failure,
+  // said before any file is read.
+  if (standard_descriptor_was_closed(1)) {
+    complain(PROGRAM, "cannot write standard output: %s", error_text(EBADF));
+    return CHECK_TROUBLE;
   }
   CheckRun check(options);
   const int status = check.run();

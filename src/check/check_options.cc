@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <string_view>
 
-#include "cli/line_length.h"
+#include "cli/option_words.h"
+#include "cli/shared_options.h"
+#include "convert/fixed_layout.h"
 
 namespace tab2fixed {
 namespace {
 
-// The text after `prefix` in `arg`, when `arg` starts with it.
-bool after(std::string_view arg, std::string_view prefix, std::string_view* rest) {
-  if (!arg.starts_with(prefix)) return false;
-  *rest = arg.substr(prefix.size());
-  return true;
-}
+// The lengths a build may read fixed form at.
+constexpr LineLengthRange LINE_LENGTHS{.shortest = layout::STATEMENT_COLUMN, .none = layout::NO_LINE_LENGTH};
 
 // The fewest single-character edits that turn `a` into `b`.
 std::size_t edit_distance(std::string_view a, std::string_view b) {
@@ -42,19 +40,33 @@ bool names_a_class(std::string_view name) {
   return false;
 }
 
+// True when `arg` is one of the compiler's spellings that the check reads
+// as its own, since they decide how a line is read or how the report
+// looks: the line length, the D lines, the source form, the column unit
+// and the colour.
+bool is_own_compiler_spelling(std::string_view arg) {
+  return arg.starts_with("-ffixed-line-length") || arg.starts_with("-fd-lines-as-") || arg == "-ffree-form" ||
+         arg.starts_with("-fdiagnostics-column-unit") || arg.starts_with("-fdiagnostics-color") ||
+         arg == "-fno-diagnostics-color";
+}
+
 // The number of words the compiler's flag at argv[i] takes (1, or 2 with
 // its value as the next word), or 0 when it is none the check passes over:
 // the compiler's fixed-form flags, as a build hands them over in $(FFLAGS).
 int compiler_flag_words(int argc, const char* const* argv, int i) {
   const std::string_view arg = argv[i];
   std::string_view rest;
-  if (arg.starts_with("-ffixed-line-length")) return 0;  // the check's own
-  if ((arg == "-I" || arg == "-D") && i + 1 < argc) return 2;
+  if (is_own_compiler_spelling(arg)) return 0;
+  if ((arg == "-I" || arg == "-D" || arg == "-U" || arg == "-J" || arg == "-isystem") && i + 1 < argc) return 2;
   if (after(arg, "-std=", &rest) || after(arg, "-I", &rest) || after(arg, "-D", &rest) ||
-      after(arg, "-O", &rest) || after(arg, "-g", &rest)) {
+      after(arg, "-U", &rest) || after(arg, "-J", &rest) || after(arg, "-O", &rest) || after(arg, "-g", &rest)) {
     return 1;
   }
-  if (after(arg, "-f", &rest) && !rest.empty()) return 1;
+  if (arg == "-w" || arg == "-pedantic" || arg == "-pedantic-errors" || arg == "-cpp" || arg == "-nocpp" ||
+      arg == "-pthread") {
+    return 1;
+  }
+  if ((after(arg, "-m", &rest) || after(arg, "-f", &rest)) && !rest.empty()) return 1;
   if ((after(arg, "-Wno-", &rest) || after(arg, "-W", &rest)) && !rest.empty() && !names_a_class(rest)) return 1;
   return 0;
 }
@@ -98,12 +110,6 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
       options->summary = true;
     } else if (arg == "--strict-options") {
       // Read before the rest: see strict_options().
-    } else if (const LineLengthOption length = take_line_length(argc, argv, &i, &options->settings.line_length);
-               length != LineLengthOption::other) {
-      if (length == LineLengthOption::bad_value) {
-        return "the line length must be a number from 7 on, or none: '" + std::string(argv[i]) + "'";
-      }
-      if (length == LineLengthOption::missing_value) return "the line length is missing after '--line-length'";
     } else if (after(arg, "--format=", &value)) {
       if (value == "gcc") {
         options->format = ReportFormat::gcc;
@@ -114,7 +120,7 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
       } else {
         return "the format must be gcc, json or sarif: '" + std::string(arg) + "'";
       }
-    } else if (after(arg, "--column-unit=", &value)) {
+    } else if (after(arg, "--column-unit=", &value) || after(arg, "-fdiagnostics-column-unit=", &value)) {
       if (value == "display") {
         options->settings.unit = ColumnUnit::display;
       } else if (value == "byte") {
@@ -122,19 +128,21 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
       } else {
         return "the column unit must be display or byte: '" + std::string(arg) + "'";
       }
-    } else if (after(arg, "--color=", &value)) {
-      if (value == "auto") {
-        options->colour = CheckOptions::Colour::automatic;
-      } else if (value == "always") {
-        options->colour = CheckOptions::Colour::always;
-      } else if (value == "never") {
-        options->colour = CheckOptions::Colour::never;
-      } else {
+    } else if (arg == "-fdiagnostics-color") {
+      options->colour = CheckOptions::Colour::always;  // as GCC reads it without a value
+    } else if (arg == "-fno-diagnostics-color") {
+      options->colour = CheckOptions::Colour::never;
+    } else if (arg == "-fd-lines-as-comments") {
+      // How the check reads a D in column 1 already, as the conversion does.
+    } else if (arg == "-fd-lines-as-code") {
+      return "'-fd-lines-as-code' cannot be checked: tab2fixed converts a line with D in column 1 as a comment line, "
+             "which it would leave unconverted";
+    } else if (arg == "-ffree-form") {
+      return "'-ffree-form' cannot be checked: tab2fixed converts tab form into fixed form";
+    } else if (after(arg, "-fdiagnostics-color=", &value)) {
+      if (!read_colour(value, &options->colour)) {
         return "colour must be auto, always or never: '" + std::string(arg) + "'";
       }
-    } else if (after(arg, "--suffix=", &value)) {
-      if (value.empty() || value == ".") return "a suffix must not be empty: '" + std::string(arg) + "'";
-      options->suffixes.emplace_back(value);
     } else if (after(arg, "-Wno-", &value) || after(arg, "-W", &value)) {
       const bool on = !arg.starts_with("-Wno-");
       if (value == "all") {
@@ -144,6 +152,14 @@ std::string parse_check_options(int argc, const char* const* argv, CheckOptions*
       } else {
         return "no class is named '" + std::string(value) + "' (see --list-classes)";
       }
+    } else if (const SharedOptionRead shared = take_shared_option(
+                   argc, argv, &i, taking(SharedOption::suffix) | taking(SharedOption::line_length) |
+                                       taking(SharedOption::colour), LINE_LENGTHS);
+               shared.option != SharedOption::none) {
+      if (shared.sentence[0] != '\0') return std::string(shared.sentence) + " '" + shared.word + "'";
+      if (shared.option == SharedOption::suffix) options->suffixes.emplace_back(shared.suffix);
+      if (shared.option == SharedOption::line_length) options->settings.line_length = shared.number;
+      if (shared.option == SharedOption::colour) options->colour = shared.colour;
     } else {
       return "unknown option '" + std::string(arg) + "'";
     }

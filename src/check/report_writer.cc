@@ -249,9 +249,23 @@ void ReportWriter::write(const ReportedFile& file, const Finding& finding, const
   put(text);
 }
 
+void ReportWriter::fail(std::string_view path, std::string_view message) {
+  if (format_ != ReportFormat::sarif) return;
+  notifications_ += notifications_.empty() ? "\n          " : ",\n          ";
+  notifications_ += "{\"level\": \"error\", \"message\": {\"text\": " + json_string(sentence(message)) +
+                    "}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": " + sarif_location(path) +
+                    "}}]}";
+}
+
 void ReportWriter::end() {
   if (format_ == ReportFormat::json) put(first_ ? "]\n" : "\n]\n");
-  if (format_ == ReportFormat::sarif) put(first_ ? "]\n    }\n  ]\n}\n" : "\n      ]\n    }\n  ]\n}\n");
+  if (format_ != ReportFormat::sarif) return;
+  // The invocation says whether every file could be read, and which not.
+  std::string tail = first_ ? "],\n" : "\n      ],\n";
+  tail += "      \"invocations\": [{\"executionSuccessful\": ";
+  tail += notifications_.empty() ? "true" : "false, \"toolExecutionNotifications\": [" + notifications_ + "\n        ]";
+  tail += "}]\n    }\n  ]\n}\n";
+  put(tail);
 }
 
 }  // namespace tab2fixed

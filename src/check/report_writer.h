@@ -44,6 +44,12 @@ class ReportWriter {
   // without its line end) is given.
   void write(const ReportedFile& file, const Finding& finding, const std::string* source_line = nullptr);
 
+  // Records that the check failed on `path` (a file or a folder) for the
+  // reason `message` (one sentence, the path named in it): in SARIF, a
+  // notification of the run's invocation, which is then unsuccessful; the
+  // other forms leave failures to standard error.
+  void fail(std::string_view path, std::string_view message);
+
   // Writes what comes after the last finding.
   void end();
 
@@ -66,6 +72,7 @@ class ReportWriter {
   std::FILE* out_;
   bool first_ = true;
   int error_ = 0;
+  std::string notifications_;  // the SARIF notifications of fail(), joined by commas
 };
 
 // Returns `text` as a JSON string, quotes included: control characters and

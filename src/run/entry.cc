@@ -1,8 +1,14 @@
 #include "run/entry.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
 #include "cli/messages.h"
 #include "convert/converter.h"
+#include "convert/fixed_form_suffixes.h"
 #include "convert/pieces.h"
+#include "run/change_run.h"
 #include "run/run_options.h"
 #include "run/tree_conversion.h"
 #include "textio/file_system.h"
@@ -12,17 +18,17 @@
 namespace tab2fixed {
 namespace {
 
-constexpr const char PROGRAM[] = "tab2fixed";
-
 constexpr const char USAGE[] =
     "usage: tab2fixed [OPTION]... INPUT OUTPUT\n"
     "       tab2fixed --in-place [OPTION]... FILE|FOLDER...\n"
-    "       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\n";
+    "       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\n"
+    "       tab2fixed --check|--diff [OPTION]... FILE|FOLDER...\n";
 
 constexpr const char HELP[] =
     "usage: tab2fixed [OPTION]... INPUT OUTPUT\n"
     "       tab2fixed --in-place [OPTION]... FILE|FOLDER...\n"
     "       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\n"
+    "       tab2fixed --check|--diff [OPTION]... FILE|FOLDER...\n"
     "\n"
     "Rewrites the tab-form Fortran source in the DOS text file INPUT into\n"
     "fixed columns in OUTPUT: label in columns 1-5, continuation mark in\n"
@@ -47,13 +53,28 @@ constexpr const char HELP[] =
     "each TAB of its text before the first '!' is written as one SPACE, so\n"
     "a fixed-form compiler still reads all of it.\n"
     "\n"
-    "An INPUT that is a regular file of 4 MiB or more is converted in pieces\n"
-    "on -j N threads (at most 16; by default one per processor, at most 4),\n"
-    "giving the same bytes as one thread; -j 1 converts it on one.\n"
-    "\n"
+    ;
+
+// The help after the options of one file: how a large one is converted,
+// its figures the conversion's own.
+std::string pieces_help() {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "An INPUT that is a regular file of %llu MiB or more is converted in pieces\n"
+                "on -j N threads (at most %u; by default one per processor, at most %u),\n"
+                "giving the same bytes as one thread; -j 1 converts it on one.\n"
+                "\n",
+                static_cast<unsigned long long>(LEAST_INPUT_IN_PIECES >> 20), MOST_THREADS, MOST_USEFUL_THREADS);
+  return text;
+}
+
+// The help of the runs over many files, before and after the suffixes.
+constexpr const char HELP_OF_MANY[] =
     "Many files at once: each FILE, whatever its name, and in each FOLDER,\n"
     "walked in sorted order without following links to folders, each file\n"
-    "ending in .f .for .ftn .f77 .fpp (any case) or a --suffix:\n"
+    "ending in ";
+constexpr const char HELP_OF_MANY_AFTER_SUFFIXES[] =
+    " (any case) or a --suffix:\n"
     "  -i, --in-place     convert each file where it is: written beside it and\n"
     "                     renamed over it once whole, keeping its mode, owner\n"
     "                     and group; a link is followed and stays a link; a\n"
@@ -62,6 +83,10 @@ constexpr const char HELP[] =
     "                     line ends) is left alone\n"
     "  --to=DEST          write the conversions under DEST, each in its place\n"
     "                     relative to its FOLDER, with its mode and times\n"
+    "  --check            write nothing; name on standard output each file whose\n"
+    "                     conversion is not byte for byte the file, one a line\n"
+    "  --diff             write nothing; print the unified diff from each such\n"
+    "                     file to its conversion (patch -p1 applies it)\n"
     "  --copy-others      with --to: copy every other file, link and folder too,\n"
     "                     hard links as hard links, so DEST is the whole tree\n"
     "  --keep-date        with --in-place: keep each file's times\n"
@@ -73,12 +98,29 @@ constexpr const char HELP[] =
     "after a FOLDER a count ends standard error.\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, or every file converted or\n"
-    "left as already converted; 255 on any failure, each named on standard\n"
+    "left as already converted; with --check or --diff, 0 when no file would\n"
+    "change and 1 when one would; 255 on any failure, each named on standard\n"
     "error. See tab2fixed(1) and tab2fixed-check(1).\n";
+
+// An option as it was given, shown as a message shows a path: its word,
+// and the next word when that was its value.
+std::string as_given(const char* word, const char* value) {
+  std::string text = ShownPath(word).c_str();
+  if (value != nullptr) (text += ' ') += ShownPath(value).c_str();
+  return text;
+}
 
 // The file layer's name for what "-" names.
 const char* file_name(const char* operand, const char* standard_stream) {
   return operand[0] == '-' && operand[1] == '\0' ? standard_stream : operand;
+}
+
+// Says that the operand `path` of the two-path form failed: when it is a
+// folder, the message names the modes that take folders.
+void complain_about_operand(const char* what, const char* path, int error) {
+  if (error != EISDIR) return complain_about(PROGRAM, what, path, error);
+  complain(PROGRAM, "%s '%s': %s (--to=DEST or --in-place converts folders)", what, ShownPath(path).c_str(),
+           error_text(error));
 }
 
 // Converts `input_path` into `output_path` as `options` say; returns the
@@ -87,12 +129,23 @@ int convert(const char* input_operand, const char* output_operand, const RunOpti
   const char* input_path = file_name(input_operand, "/dev/stdin");
   const char* output_path = file_name(output_operand, "/dev/stdout");
 
+  // A closed standard stream is no empty file to read nor a sink to write:
+  // it fails as cat fails on it, before any file is touched.
+  if (input_path != input_operand && standard_descriptor_was_closed(0)) {
+    complain_about(PROGRAM, "cannot read", input_operand, EBADF);
+    return FAILURE_STATUS;
+  }
+  if (output_path != output_operand && standard_descriptor_was_closed(1)) {
+    complain_about(PROGRAM, "cannot write", output_operand, EBADF);
+    return FAILURE_STATUS;
+  }
+
   // The input is opened and its first block read before the output is
   // touched, so that an output is created or truncated only when there is
   // something to convert into it.
   TextInput in = open_input(input_path);
   if (!in.is_open()) {
-    complain_about(PROGRAM, "cannot open", input_operand, in.error());
+    complain_about_operand("cannot open", input_operand, in.error());
     return FAILURE_STATUS;
   }
   in.unget(in.get());
@@ -107,7 +160,7 @@ int convert(const char* input_operand, const char* output_operand, const RunOpti
     return FAILURE_STATUS;
   }
   if (!out.is_open()) {
-    complain_about(PROGRAM, "cannot create", output_operand, out.error());
+    complain_about_operand("cannot create", output_operand, out.error());
     return FAILURE_STATUS;
   }
 
@@ -167,6 +220,30 @@ int convert_many(const RunOptions& options) {
   return convert_tree(tree, paths);
 }
 
+// Reports, writing no file, what converting the files and folders named by
+// the operands would change, as --check or --diff asks; returns the exit
+// status.
+int report_many(const RunOptions& options) {
+  ChangeRunOptions run;
+  run.diff = options.tree == RunOptions::Tree::diff;
+  run.threads = options.threads;
+  run.conversion = options.conversion;
+  run.line_end = options.line_end;
+  for (int i = 0; i < options.suffix_count; ++i) run.suffixes.add(options.suffixes[i]);
+  return report_changes(run, std::vector<std::string>(options.operands, options.operands + options.operand_count));
+}
+
+// What is wrong with the count of operands for the mode of `options`, as
+// coreutils say it ("missing operand", "extra operand"), or nothing.
+std::string operand_problem(const RunOptions& options) {
+  const int count = options.operand_count;
+  if (options.tree != RunOptions::Tree::none) return count == 0 ? "missing FILE or FOLDER" : "";
+  if (count == 0) return "missing INPUT and OUTPUT";
+  if (count == 1) return "missing OUTPUT after '" + std::string(ShownPath(options.operands[0]).c_str()) + "'";
+  if (count > 2) return "extra operand '" + std::string(ShownPath(options.operands[2]).c_str()) + "'";
+  return "";
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv) {
@@ -177,14 +254,23 @@ int run(int argc, const char* const* argv) {
     complain(PROGRAM, "cannot read the command line: %s", error_text(problem.error));
     return FAILURE_STATUS;
   }
-  if (problem.sentence != nullptr) {
+  if (problem.other != nullptr) {
+    complain(PROGRAM, "'%s' and '%s' cannot both hold", as_given(problem.other, problem.other_value).c_str(),
+             as_given(problem.word, problem.word_value).c_str());
+    complain_of_usage(PROGRAM, USAGE);
+    return FAILURE_STATUS;
+  }
+  if (problem.sentence[0] != '\0') {
     complain(PROGRAM, "%s '%s'", problem.sentence, ShownPath(problem.word).c_str());
     complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }
   switch (options.action) {
     case RunOptions::Action::help:
-      return print_checked(PROGRAM, HELP) == 0 ? 0 : FAILURE_STATUS;
+      return print_checked(PROGRAM, std::string(HELP) + pieces_help() + HELP_OF_MANY + fixed_form_suffix_list() +
+                                        HELP_OF_MANY_AFTER_SUFFIXES) == 0
+                 ? 0
+                 : FAILURE_STATUS;
     case RunOptions::Action::version:
       return print_version(PROGRAM) == 0 ? 0 : FAILURE_STATUS;
     case RunOptions::Action::convert:
@@ -205,13 +291,19 @@ int run(int argc, const char* const* argv) {
     complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }
-  if (options.tree != RunOptions::Tree::none ? options.operand_count < 1 : options.operand_count != 2) {
+  if (const std::string missing = operand_problem(options); !missing.empty()) {
+    complain_of_usage(PROGRAM, USAGE, missing.c_str());
+    return FAILURE_STATUS;
+  }
+  const bool read_only = options.tree == RunOptions::Tree::check || options.tree == RunOptions::Tree::diff;
+  if (read_only && options.verbose) {
+    complain(PROGRAM, "--verbose goes with --in-place or --to=DEST");
     complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }
-  const int status = options.tree != RunOptions::Tree::none
-                         ? convert_many(options)
-                         : convert(options.operands[0], options.operands[1], options);
+  const int status = read_only                               ? report_many(options)
+                     : options.tree != RunOptions::Tree::none ? convert_many(options)
+                                                              : convert(options.operands[0], options.operands[1], options);
   // Nothing is printed on standard output but through a held descriptor;
   // its stream is tested all the same, as every program of the two is.
   if (finish_standard_output(PROGRAM) < 0) return FAILURE_STATUS;

@@ -3,6 +3,9 @@
 
 namespace tab2fixed {
 
+// The program's name, as its messages begin.
+inline constexpr const char PROGRAM[] = "tab2fixed";
+
 // The exit status of a run that failed, whatever the failure.
 inline constexpr int FAILURE_STATUS = 255;
 

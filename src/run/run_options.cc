@@ -1,40 +1,48 @@
 #include "run/run_options.h"
 
 #include <cerrno>
-#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "cli/line_length.h"
+#include "cli/option_words.h"
+#include "convert/fixed_layout.h"
 
 namespace tab2fixed {
 namespace {
 
-// The value of the option at argv[*index] spelt `name`: what follows
-// "name=" (or, for a short `name`, what follows it in the same word), or
-// the next word, taken by moving *index past it. Returns false when the
-// word is not that option; *value is nullptr when the value is missing.
-bool take_value(int argc, const char* const* argv, int* index, std::string_view name, const char** value) {
-  const std::string_view arg = argv[*index];
-  if (!arg.starts_with(name)) return false;
-  const bool short_option = name.size() == 2;
-  if (arg.size() > name.size()) {
-    if (!short_option && arg[name.size()] != '=') return false;
-    *value = argv[*index] + name.size() + (short_option ? 0 : 1);
-    return true;
-  }
-  *value = *index + 1 < argc ? argv[++*index] : nullptr;
-  return true;
+// The lengths a build may read fixed form at.
+constexpr LineLengthRange LINE_LENGTHS{.shortest = layout::STATEMENT_COLUMN, .none = layout::NO_LINE_LENGTH};
+
+// A problem: `sentence`, about `word`.
+OptionProblem problem(const char* sentence, const char* word) {
+  OptionProblem problem;
+  std::snprintf(problem.sentence, sizeof problem.sentence, "%s", sentence);
+  problem.word = word;
+  return problem;
 }
 
-// Reads a number of threads, 1 to 1024, into *threads.
-bool read_threads(const char* text, unsigned* threads) {
-  const std::string_view digits = text;
-  unsigned value = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || value < 1 || value > 1024) return false;
-  *threads = value;
-  return true;
+// Sets the mode of a run over many files chosen by the option `word`
+// (with the folder `destination` of --to, and `value` when that was the
+// next word); returns a problem naming both options when an earlier one
+// chose another mode or another folder.
+OptionProblem choose_tree(RunOptions::Tree tree, const char* word, const char* value, const char* destination,
+                          RunOptions* options) {
+  const bool same_folder = destination == nullptr || options->destination == nullptr ||
+                           std::string_view(destination) == options->destination;
+  if (options->tree != RunOptions::Tree::none && (options->tree != tree || !same_folder)) {
+    OptionProblem both;
+    both.word = word;
+    both.word_value = value;
+    both.other = options->tree_word;
+    both.other_value = options->tree_value;
+    return both;
+  }
+  options->tree = tree;
+  options->tree_word = word;
+  options->tree_value = value;
+  options->destination = destination;
+  return {};
 }
 
 // Reads the option at argv[*index], moving *index past any value it took
@@ -42,27 +50,23 @@ bool read_threads(const char* text, unsigned* threads) {
 // An option is one branch here.
 OptionProblem take_option(int argc, const char* const* argv, int* index, RunOptions* options) {
   const std::string_view arg = argv[*index];
+  const int at = *index;
   const char* value = nullptr;
   if (arg == "--in-place" || arg == "-i") {
-    options->tree = RunOptions::Tree::in_place;
+    return choose_tree(RunOptions::Tree::in_place, argv[*index], nullptr, nullptr, options);
   } else if (take_value(argc, argv, index, "--to", &value)) {
-    if (value == nullptr || *value == '\0') return {"a folder must follow", argv[*index]};
-    options->tree = RunOptions::Tree::to_folder;
-    options->destination = value;
+    if (value == nullptr || *value == '\0') return problem("a folder must follow", argv[*index]);
+    return choose_tree(RunOptions::Tree::to_folder, argv[at], at == *index ? nullptr : value, value, options);
+  } else if (arg == "--check") {
+    return choose_tree(RunOptions::Tree::check, argv[*index], nullptr, nullptr, options);
+  } else if (arg == "--diff") {
+    return choose_tree(RunOptions::Tree::diff, argv[*index], nullptr, nullptr, options);
   } else if (arg == "--copy-others") {
     options->copy_others = true;
   } else if (arg == "--keep-date") {
     options->keep_date = true;
   } else if (arg == "--verbose") {
     options->verbose = true;
-  } else if (take_value(argc, argv, index, "--suffix", &value)) {
-    if (value == nullptr || *value == '\0' || std::string_view(value) == ".") {
-      return {"a suffix must follow", argv[*index]};
-    }
-    options->suffixes[options->suffix_count++] = value;
-  } else if (take_value(argc, argv, index, "-j", &value) || take_value(argc, argv, index, "--jobs", &value)) {
-    if (value == nullptr) return {"a number of threads must follow", argv[*index]};
-    if (!read_threads(value, &options->threads)) return {"the number of threads must be from 1 to 1024:", value};
   } else if (arg == "--help") {
     options->action = RunOptions::Action::help;
   } else if (arg == "--version") {
@@ -70,15 +74,23 @@ OptionProblem take_option(int argc, const char* const* argv, int* index, RunOpti
   } else if (arg == "--lf") {
     options->line_end = LineEnd::lf;
   } else {
-    switch (take_line_length(argc, argv, index, &options->conversion.line_length)) {
-      case LineLengthOption::read:
+    const SharedOptionRead shared = take_shared_option(
+        argc, argv, index, taking(SharedOption::suffix) | taking(SharedOption::line_length) | taking(SharedOption::jobs),
+        LINE_LENGTHS);
+    if (shared.sentence[0] != '\0') return problem(shared.sentence, shared.word);
+    switch (shared.option) {
+      case SharedOption::suffix:
+        options->suffixes[options->suffix_count++] = shared.suffix;
         break;
-      case LineLengthOption::bad_value:
-        return {"the line length must be a number from 7 on, or none:", argv[*index]};
-      case LineLengthOption::missing_value:
-        return {"the line length is missing after", argv[*index]};
-      case LineLengthOption::other:
-        return {"unknown option", argv[*index]};
+      case SharedOption::line_length:
+        options->conversion.line_length = shared.number;
+        break;
+      case SharedOption::jobs:
+        options->threads = static_cast<unsigned>(shared.number);
+        break;
+      case SharedOption::colour:  // not taken: nothing of tab2fixed's is coloured
+      case SharedOption::none:
+        return problem("unknown option", argv[at]);
     }
   }
   return {};
@@ -96,7 +108,11 @@ OptionProblem parse_run_options(int argc, const char* const* argv, RunOptions* o
   // to report: new would end the program, which is built without exceptions.
   options->operands = static_cast<const char**>(std::malloc(sizeof(const char*) * static_cast<std::size_t>(argc)));
   options->suffixes = static_cast<const char**>(std::malloc(sizeof(const char*) * static_cast<std::size_t>(argc)));
-  if (options->operands == nullptr || options->suffixes == nullptr) return {nullptr, nullptr, ENOMEM};
+  if (options->operands == nullptr || options->suffixes == nullptr) {
+    OptionProblem failed;
+    failed.error = ENOMEM;
+    return failed;
+  }
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -104,7 +120,8 @@ OptionProblem parse_run_options(int argc, const char* const* argv, RunOptions* o
       options->operands[options->operand_count++] = argv[i];
     } else if (arg == "--") {
       options_end = true;
-    } else if (OptionProblem problem = take_option(argc, argv, &i, options); problem.sentence != nullptr) {
+    } else if (OptionProblem problem = take_option(argc, argv, &i, options);
+               problem.sentence[0] != '\0' || problem.other != nullptr) {
       return problem;
     }
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "cli/shared_options.h"
 #include "convert/conversion_options.h"
 #include "textio/text_output.h"
 
@@ -15,9 +16,12 @@ struct RunOptions {
   Action action = Action::convert;
   ConversionOptions conversion;       // the line length
   LineEnd line_end = LineEnd::crlf;   // --lf: LF alone
-  // A run over many files: --in-place (-i), or --to=DEST (--to DEST).
-  enum class Tree { none, in_place, to_folder };
+  // A run over many files: --in-place (-i), --to=DEST (--to DEST), or the
+  // read-only --check and --diff.
+  enum class Tree { none, in_place, to_folder, check, diff };
   Tree tree = Tree::none;
+  const char* tree_word = nullptr;    // the option that chose `tree`, as given
+  const char* tree_value = nullptr;   // its value, when given as the next word
   const char* destination = nullptr;  // of --to
   bool copy_others = false;           // --copy-others
   bool keep_date = false;             // --keep-date
@@ -39,10 +43,15 @@ struct RunOptions {
 };
 
 // What was wrong with a command line: a sentence, and the word it is about,
-// shown as "SENTENCE 'WORD'"; or the errno of a failure to read it at all.
+// shown as "SENTENCE 'WORD'"; or two options that cannot both hold, shown
+// as "'OTHER' and 'WORD' cannot both hold"; or the errno of a failure to
+// read it at all.
 struct OptionProblem {
-  const char* sentence = nullptr;  // nullptr when no option was wrong
+  char sentence[96] = {};             // empty when no option was wrong
   const char* word = nullptr;
+  const char* word_value = nullptr;   // the value of WORD given as the next word
+  const char* other = nullptr;        // the earlier of two contradictory options
+  const char* other_value = nullptr;  // its value given as the next word
   int error = 0;
 };
 

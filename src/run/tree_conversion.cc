@@ -47,8 +47,6 @@ constexpr std::size_t IN_PLACE_RUN = 16;
 // Files a thread takes at a time into a separate tree.
 constexpr std::size_t COPY_RUN = 4;
 
-constexpr const char PROGRAM[] = "tab2fixed";
-
 std::string quoted(const std::string& path) { return std::string("'") + ShownPath(path.c_str()).c_str() + "'"; }
 
 // "WHAT 'PATH': REASON", the form of every failure.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/conversion_options.h"
+#include "convert/fixed_form_suffixes.h"
 #include "textio/source_tree.h"
 #include "textio/text_output.h"
 
@@ -18,7 +19,7 @@ struct TreeOptions {
   bool keep_date = false;    // in_place: keep the times of each file
   bool verbose = false;      // say on standard output what became of each file
   unsigned threads = 0;      // files converted at once; 0 for one per processor
-  SuffixSet suffixes;        // what chooses files in a folder
+  SuffixSet suffixes{FIXED_FORM_SUFFIXES};  // what chooses files in a folder
   ConversionOptions conversion;
   LineEnd line_end = LineEnd::crlf;
 };

@@ -34,10 +34,16 @@ struct FileIdentity {
 };
 
 // Opens the null device on each of the descriptors 0, 1 and 2 that is
-// closed, so that no file opened later takes a standard number, and puts
-// standard input and output in binary mode where the platform has a text
-// mode; returns 0, or -1 when that fails.
+// closed, so that no file opened later takes a standard number: for
+// writing only on 0 and for reading only on 1 and 2, so that a use of a
+// closed stream still fails with EBADF; remembers which were closed, and
+// puts standard input and output in binary mode where the platform has a
+// text mode; returns 0, or -1 when that fails.
 int hold_standard_descriptors();
+
+// True when descriptor `fd` (0, 1 or 2) was closed when
+// hold_standard_descriptors() held it.
+bool standard_descriptor_was_closed(int fd);
 
 // Opens `path` (UTF-8) for reading only and returns the descriptor, or -1
 // with errno set. "/dev/stdin", "/dev/stdout", "/dev/stderr" and

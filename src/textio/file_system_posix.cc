@@ -130,17 +130,27 @@ int link_nameless(int fd, const char* path) {
 
 }  // namespace
 
+namespace {
+bool closed_standard[3] = {false, false, false};  // set once, before any thread starts
+}  // namespace
+
 int hold_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     // open() takes the lowest free descriptor, which is this one; any other
     // means that this one was open after all.
-    int held = ::open("/dev/null", O_RDWR);
+    int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
     if (held < 0) return -1;
-    if (held != fd) ::close(held);
+    if (held != fd) {
+      ::close(held);
+    } else {
+      closed_standard[fd] = true;
+    }
   }
   return 0;
 }
+
+bool standard_descriptor_was_closed(int fd) { return fd >= 0 && fd <= 2 && closed_standard[fd]; }
 
 int open_for_reading(const char* path, bool* inherited) { return open_path(path, O_RDONLY, inherited); }
 

@@ -64,10 +64,17 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); 
 
 }  // namespace
 
+namespace {
+bool closed_standard[3] = {false, false, false};  // set once, before any thread starts
+}  // namespace
+
+bool standard_descriptor_was_closed(int fd) { return fd >= 0 && fd <= 2 && closed_standard[fd]; }
+
 int hold_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (handle_of(fd) != INVALID_HANDLE_VALUE) continue;
-    const int held = _open("NUL", _O_RDWR | _O_BINARY);
+    closed_standard[fd] = true;
+    const int held = _open("NUL", (fd == 0 ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
     if (held < 0) return -1;
     if (held != fd) {
       if (_dup2(held, fd) < 0) return -1;

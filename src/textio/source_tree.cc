@@ -51,7 +51,9 @@ void walk_folder(const std::string& root, const std::string& relative, const Suf
 
 }  // namespace
 
-SuffixSet::SuffixSet() : suffixes_{".f", ".for", ".ftn", ".f77", ".fpp"} {}
+SuffixSet::SuffixSet(std::span<const std::string_view> defaults) {
+  for (const std::string_view suffix : defaults) add(suffix);
+}
 
 bool SuffixSet::add(std::string_view suffix) {
   if (suffix.starts_with('.')) suffix.remove_prefix(1);

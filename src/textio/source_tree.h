@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,8 @@ namespace tab2fixed {
 // the case of ASCII letters.
 class SuffixSet {
  public:
-  // The suffixes gfortran reads as fixed form: .f, .for, .ftn, .f77, .fpp.
-  SuffixSet();
+  // The set of `defaults`, each as add() takes it.
+  explicit SuffixSet(std::span<const std::string_view> defaults);
 
   // Adds `suffix`, given with its leading dot or without; returns false,
   // adding nothing, when it is empty or only a dot.

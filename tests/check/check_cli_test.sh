@@ -156,8 +156,10 @@ case_suffixes_in_any_case_and_empty_folders() {
   make_hazard vms/deep/er/MAIN.SRC
   make_clean vms/deep/COMMON.INC
   make_clean other/notes.txt
-  for option in --suffix=src --suffix=.Src; do
-    run --no-notes "$option" vms
+  # The suffix as the option's word or the next, as tab2fixed takes it.
+  for option in --suffix=src --suffix=.Src "--suffix src"; do
+    # shellcheck disable=SC2086 # the words are meant to split
+    run --no-notes $option vms
     expect_status 1
     expect_file out "$(hazard_line vms/deep/er/MAIN.SRC | head -1)"
     expect_file err "tab2fixed-check: 1 file checked, 0 failed"
@@ -256,6 +258,52 @@ case_compiler_flags_passed_over() {
   expect_file out "$(hazard_line bad.f)"
 }
 
+# A real build's FFLAGS (cmfgen's, and the rest of the flags that take no
+# part in how a line is read) change no finding; GCC's spellings of the
+# check's own settings are honoured, strict or not; the flags that would
+# change how lines are read and cannot be honoured are refused by name.
+case_real_fflags() {
+  mkdir src
+  make_hazard src/bad.f
+  make_clean src/clean.f
+  run src
+  expect_status 1
+  cp out plain
+  cmfgen="-O2 -J../mod -w -fno-automatic -ffixed-line-length-132 -cpp -march=native -m64 -fopenmp -fPIC -pthread -pedantic"
+  others="-J mod -pedantic-errors -nocpp -mtune=generic -fpic -U X -UY -isystem inc -ffixed-line-length-0"
+  # shellcheck disable=SC2086 # the words are meant to split
+  run $cmfgen $others src
+  expect_status 1
+  cmp -s out plain || fail "the flags changed the findings: $(diff plain out)"
+  # The unit and the colour, in GCC's words and in the check's own.
+  esc=$(printf '\033')
+  for spelling in -fdiagnostics-column-unit=byte --column-unit=byte; do
+    run --strict-options "$spelling" --no-notes src/bad.f
+    expect_status 1
+    grep -q '^src/bad.f:2:8: warning' out || fail "$spelling did not count bytes: $(cat out)"
+  done
+  for spelling in -fdiagnostics-color=always -fdiagnostics-color; do
+    run --strict-options "$spelling" src/bad.f
+    grep -q "$esc" out || fail "$spelling did not colour the report"
+  done
+  run --color=always -fdiagnostics-color=never src/bad.f
+  ! grep -q "$esc" out || fail "-fdiagnostics-color=never left the colour on"
+  run --color=always -fno-diagnostics-color src/bad.f
+  ! grep -q "$esc" out || fail "-fno-diagnostics-color left the colour on"
+  run -fdiagnostics-color=sometimes src/bad.f
+  expect_status 2
+  run -fdiagnostics-column-unit=screen src/bad.f
+  expect_status 2
+  run --strict-options -fd-lines-as-comments src
+  expect_status 1
+  for flag in -fd-lines-as-code -ffree-form; do
+    run "$flag" src
+    expect_status 2
+    grep -q "^tab2fixed-check: '$flag' cannot be checked: " err || fail "$flag was not refused with a reason: $(cat err)"
+    [ ! -s out ] || fail "$flag still reported"
+  done
+}
+
 # --strict-options, wherever it stands before --, refuses them again.
 case_strict_options() {
   make_clean clean.f
@@ -304,6 +352,24 @@ case_failed_hold_of_standard_descriptors() {
   status=$?
   expect_status 2
   expect_file err "tab2fixed-check: cannot open '/dev/null': Too many open files"
+}
+
+# A report to a closed standard output is lost: a failure, said before
+# anything is read; and - on a closed standard input cannot be read.
+case_closed_standard_streams() {
+  posix_only "closed standard descriptors"
+  mkdir dir
+  make_hazard dir/bad.f
+  for format in gcc sarif; do
+    "$prog" --format=$format dir >&- 2>err
+    status=$?
+    expect_status 2
+    expect_file err "tab2fixed-check: cannot write standard output: Bad file descriptor"
+  done
+  "$prog" - <&- >out 2>err
+  status=$?
+  expect_status 2
+  expect_file err "tab2fixed-check: cannot read '-': Bad file descriptor"
 }
 
 case_classes_turned_off_and_on() {
@@ -392,6 +458,24 @@ assert run["columnKind"] == "unicodeCodePoints", run
 root = run["originalUriBaseIds"]["%SRCROOT%"]["uri"]
 assert root.startswith("file:///") and root.endswith("/"), root
 assert result["message"]["text"].startswith("A TAB inside") and result["message"]["text"].endswith(".")
+assert run["invocations"] == [{"executionSuccessful": True}], run["invocations"]
+PY
+  # A file that cannot be read, and a folder with nothing to check, are
+  # recorded in the log as well as on standard error.
+  mkdir empty
+  run --format=sarif bad.f missing.f empty
+  expect_status 2
+  python3 - out <<'PY' || fail "the SARIF log does not record the failures: $(cat out)"
+import json, sys
+run = json.load(open(sys.argv[1]))["runs"][0]
+assert len(run["results"]) == 1, run["results"]
+(invocation,) = run["invocations"]
+assert invocation["executionSuccessful"] is False, invocation
+missing, empty = invocation["toolExecutionNotifications"]
+assert missing["level"] == "error", missing
+assert missing["message"]["text"] == "Cannot open 'missing.f': No such file or directory.", missing
+assert missing["locations"][0]["physicalLocation"]["artifactLocation"] == {"uri": "missing.f", "uriBaseId": "%SRCROOT%"}
+assert empty["message"]["text"].startswith("No fixed-form sources under 'empty'"), empty
 PY
   run --format=json clean.f
   expect_status 0

@@ -2,7 +2,7 @@
 # The SARIF log of a small tree with every class, validated by Microsoft's
 # SARIF multitool with its own rules and GitHub code scanning's: it must
 # find no error. Paths relative to the tree, one absolute, one with a
-# SPACE; the validator's output is printed.
+# SPACE, and a file that cannot be read; the validator's output is printed.
 # Usage: sarif_validate.sh PROGRAM SOURCE_DIR MULTITOOL
 set -u
 . "$(dirname "$0")/../support/test_lib.sh"
@@ -15,15 +15,19 @@ mkdir -p src/sub "my src"
 cp "$source_dir/tests/check/every_class.for" src/
 printf '\tX = 1\r\n\0\0\0\0\r\n' >src/sub/binary.f
 printf '\tS = '\''A\tB'\''\r\n' >"my src/tab.f"
-"$prog" --format=sarif src "$work/my src/tab.f" >report.sarif
+# A file that cannot be read is recorded in the log too.
+"$prog" --format=sarif src "$work/my src/tab.f" missing.f >report.sarif
 status=$?
-[ "$status" -eq 1 ] || fail "the check ended with status $status, expected 1"
-python3 - report.sarif <<'PY' || fail "the log lacks a class"
+[ "$status" -eq 2 ] || fail "the check ended with status $status, expected 2"
+python3 - report.sarif <<'PY' || fail "the log lacks a class or the failure"
 import json, sys
 run = json.load(open(sys.argv[1]))["runs"][0]
 found = {result["ruleId"] for result in run["results"]}
 rules = {rule["id"] for rule in run["tool"]["driver"]["rules"]}
 assert found == rules, sorted(rules - found)
+(invocation,) = run["invocations"]
+assert invocation["executionSuccessful"] is False, invocation
+assert "missing.f" in invocation["toolExecutionNotifications"][0]["message"]["text"], invocation
 PY
 
 "$multitool" validate report.sarif -o validation.sarif --rule-kind "Sarif;Gh" >validation.txt 2>&1

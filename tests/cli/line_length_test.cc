@@ -8,6 +8,7 @@ namespace tab2fixed {
 namespace {
 
 constexpr std::int64_t UNTOUCHED = -1;
+constexpr LineLengthRange RANGE{.shortest = 7, .none = 0};
 
 TEST(LineLength, ReadsNumbersFromSevenAndNone) {
   const struct {
@@ -23,7 +24,7 @@ TEST(LineLength, ReadsNumbersFromSevenAndNone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     std::int64_t length = UNTOUCHED;
-    EXPECT_EQ(c.read, parse_line_length(c.text, &length));
+    EXPECT_EQ(c.read, parse_line_length(c.text, RANGE, &length));
     EXPECT_EQ(c.length, length);
   }
 }
@@ -54,7 +55,7 @@ TEST(LineLength, TakesEverySpellingAndItsValueWord) {
     SCOPED_TRACE(c.argv[0]);
     std::int64_t length = UNTOUCHED;
     int index = 0;
-    EXPECT_EQ(c.result, take_line_length(static_cast<int>(c.argv.size()), c.argv.data(), &index, &length));
+    EXPECT_EQ(c.result, take_line_length(static_cast<int>(c.argv.size()), c.argv.data(), &index, RANGE, &length));
     EXPECT_EQ(c.length, length);
     EXPECT_EQ(c.index_after, index);
   }

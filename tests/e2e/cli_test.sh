@@ -48,7 +48,7 @@ case_example_matches_golden_file() {
 # A wrong operand count or an unknown option is a usage error: the usage
 # line and a hint on standard error (after a line naming the option), status
 # 255, and no file created or touched.
-usage="$(printf "usage: tab2fixed [OPTION]... INPUT OUTPUT\n       tab2fixed --in-place [OPTION]... FILE|FOLDER...\n       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\nTry 'tab2fixed --help' for more information.")"
+usage="$(printf "usage: tab2fixed [OPTION]... INPUT OUTPUT\n       tab2fixed --in-place [OPTION]... FILE|FOLDER...\n       tab2fixed --to=DEST [OPTION]... FILE|FOLDER...\n       tab2fixed --check|--diff [OPTION]... FILE|FOLDER...\nTry 'tab2fixed --help' for more information.")"
 expect_usage_error() {
   local message=$1 before
   shift
@@ -59,14 +59,22 @@ expect_usage_error() {
   [ "$(ls -l --time-style=full-iso --ignore=err)" = "$before" ] || fail "files changed: $(ls)"
 }
 
-case_no_arguments() { expect_usage_error "$usage"; }
-case_one_argument() { make_source in.f; expect_usage_error "$usage" in.f; }
-case_three_arguments() { make_source in.f; expect_usage_error "$usage" in.f out.f extra.f; }
+case_no_arguments() { expect_usage_error "tab2fixed: missing INPUT and OUTPUT
+$usage"; }
+case_one_argument() { make_source in.f; expect_usage_error "tab2fixed: missing OUTPUT after 'in.f'
+$usage" in.f; }
+case_three_arguments() { make_source in.f; expect_usage_error "tab2fixed: extra operand 'extra.f'
+$usage" in.f out.f extra.f; }
 case_options_leave_two_operands_to_count() {
   make_source in.f
-  expect_usage_error "$usage" --lf in.f
-  expect_usage_error "$usage" in.f --line-length 132
-  expect_usage_error "$usage" in.f -- out.f extra.f
+  expect_usage_error "tab2fixed: missing OUTPUT after 'in.f'
+$usage" --lf in.f
+  expect_usage_error "tab2fixed: missing OUTPUT after 'in.f'
+$usage" in.f --line-length 132
+  expect_usage_error "tab2fixed: extra operand 'extra.f'
+$usage" in.f -- out.f extra.f
+  expect_usage_error "tab2fixed: missing FILE or FOLDER
+$usage" --in-place --lf
 }
 
 case_unknown_option_is_usage_error() {
@@ -80,6 +88,146 @@ $usage" "$option" in.f out.f
   status=$?
   expect_status 255
   [ ! -s out ] || fail "help was printed beside a usage error: $(cat out)"
+}
+
+# Two modes that cannot both hold are refused by name before anything is
+# read or written, whichever comes first.
+case_contradictory_modes_are_usage_errors() {
+  mkdir src
+  make_source src/a.f
+  cp src/a.f original.f
+  expect_usage_error "tab2fixed: '--to=fixed' and '-i' cannot both hold
+$usage" --to=fixed -i src
+  expect_usage_error "tab2fixed: '--in-place' and '--to fixed' cannot both hold
+$usage" --in-place src --to fixed
+  expect_usage_error "tab2fixed: '--to=one' and '--to=two' cannot both hold
+$usage" --to=one --to=two src
+  cmp -s src/a.f original.f || fail "src/a.f was changed"
+  [ ! -e fixed ] && [ ! -e one ] && [ ! -e two ] || fail "a folder was made: $(ls)"
+}
+
+# A tree for the read-only runs: files to convert, with CR LF and LF line
+# ends and a last line with none, one already converted, one that is no
+# source, and names that a diff must quote.
+make_change_tree() {
+  mkdir -p tree/sub tree/empty
+  make_source tree/a.f
+  printf 'C note\n\tY = 2\n\tZ = 3' >tree/sub/no_last_end.for
+  printf '      X = 1\r\n' >tree/done.f
+  printf '\tnot a source\r\n' >tree/notes.txt
+  printf '\tA = 1\r\n' >"tree/sub/t	ab.f"
+  printf '\tB = 1\r\n' >"tree/sub/with space.F"
+  printf '\tC = 1\r\n' >"tree/sub/$(printf '\303\251').ftn"
+}
+
+# What a tree holds: each path with its bytes' sum and its time.
+tree_state() { find "$1" -exec stat -c '%n %Y.%y %s' {} + | sort && find "$1" -type f -exec md5sum {} + | sort; }
+
+# --check names exactly the files that --in-place would change, in the
+# walk's order, writes nothing, and exits 1; after --in-place, 0 and silent.
+case_check_names_the_files_that_would_change() {
+  posix_only "any byte in a file name, and --in-place"
+  make_change_tree
+  before=$(tree_state tree)
+  "$prog" --check tree >out 2>err
+  status=$?
+  expect_status 1
+  expect_silence
+  printf '%s\n' tree/a.f tree/sub/no_last_end.for "tree/sub/t	ab.f" "tree/sub/with space.F" \
+    "tree/sub/$(printf '\303\251').ftn" | cmp -s - out || fail "--check named: $(cat out)"
+  [ "$(tree_state tree)" = "$before" ] || fail "--check changed the tree"
+  # A file named alone is checked whatever its name; one already converted is not named.
+  "$prog" --check tree/done.f tree/notes.txt >out 2>err
+  status=$?
+  expect_status 1
+  printf 'tree/notes.txt\n' | cmp -s - out || fail "--check of named files: $(cat out)"
+  "$prog" -i tree 2>err || fail "--in-place failed: $(cat err)"
+  "$prog" --check tree >out 2>err
+  status=$?
+  expect_status 0
+  [ ! -s out ] || fail "--check after --in-place named: $(cat out)"
+  # --lf and --line-length are those of the conversion compared with.
+  "$prog" --check --lf tree/a.f >out 2>err
+  status=$?
+  expect_status 1
+}
+
+# --diff | patch -p1 gives, on a copy, exactly the bytes of --in-place:
+# CR LF kept, a last line without a line end, names quoted as git quotes them.
+case_diff_patches_to_the_in_place_bytes() {
+  posix_only "any byte in a file name, and --in-place"
+  needs patch "applying the diff"
+  make_change_tree
+  cp -a tree copy
+  cp -a tree converted
+  before=$(tree_state tree)
+  "$prog" --diff --suffix F tree >tree.diff 2>err
+  status=$?
+  expect_status 1
+  expect_silence
+  [ "$(tree_state tree)" = "$before" ] || fail "--diff changed the tree"
+  grep -q '^--- "a/tree/sub/t\\tab.f"$' tree.diff || fail "the name with a TAB is not quoted: $(grep '^---' tree.diff)"
+  grep -q '^\\ No newline at end of file$' tree.diff || fail "no mark of the last line without a line end"
+  "$prog" -i --suffix F converted 2>err || fail "--in-place failed: $(cat err)"
+  mv copy tree-copy && mkdir patched && mv tree-copy patched/tree
+  (cd patched && patch -s -p1 <../tree.diff) || fail "patch failed"
+  diff -r patched/tree converted >/dev/null || fail "the patched tree differs from --in-place: $(diff -r patched/tree converted)"
+  # With --lf the diff gives the --in-place --lf bytes.
+  printf '\tX = 1\r\n\tY = 2' >lf.f
+  cp lf.f lf-patched.f
+  "$prog" --diff --lf lf.f >lf.diff
+  "$prog" -i --lf lf.f
+  patch -s lf-patched.f <lf.diff && cmp -s lf.f lf-patched.f || fail "--diff --lf and --in-place --lf differ"
+}
+
+# An error wins over a change; the read-only modes are modes like the others.
+case_check_and_diff_statuses_and_options() {
+  make_source a.f
+  "$prog" --check a.f missing.f >out 2>err
+  status=$?
+  expect_status 255
+  expect_message "tab2fixed: cannot read 'missing.f': No such file or directory"
+  printf 'a.f\n' | cmp -s - out || fail "the changed file was not named beside the error: $(cat out)"
+  expect_usage_error "tab2fixed: '--check' and '--diff' cannot both hold
+$usage" --check --diff a.f
+  expect_usage_error "tab2fixed: '--diff' and '-i' cannot both hold
+$usage" --diff -i a.f
+  expect_usage_error "tab2fixed: '--to=out' and '--check' cannot both hold
+$usage" --to=out --check a.f
+  expect_usage_error "tab2fixed: --verbose goes with --in-place or --to=DEST
+$usage" --check --verbose a.f
+  expect_usage_error "tab2fixed: missing FILE or FOLDER
+$usage" --diff
+}
+
+# The project's pre-commit hooks on a throw-away repository: the first run
+# converts the files and fails, as a fixer does, the second passes; the
+# linter passes on what the fixer wrote. Files that are no fixed-form
+# source are left alone.
+case_pre_commit_hooks() {
+  posix_only "the programs found on PATH under their own names"
+  needs pre-commit "the pre-commit hooks"
+  needs git "the pre-commit hooks"
+  export PRE_COMMIT_HOME="$work/cache" GIT_CONFIG_GLOBAL="$work/gitconfig" GIT_CONFIG_NOSYSTEM=1
+  git config --global user.name test && git config --global user.email test@example.com
+  git config --global init.defaultBranch main
+  mkdir hooks
+  cp "$source_dir/.pre-commit-hooks.yaml" hooks/
+  (cd hooks && git init -q && git add . && git commit -qm hooks) || fail "cannot make the hooks' repository"
+  mkdir project
+  make_source project/a.f
+  make_source project/B.FOR
+  printf '\tnot a source\r\n' >project/notes.txt
+  (cd project && git init -q && git add . && git commit -qm sources) || fail "cannot make the project's repository"
+  PATH="$(dirname "$prog"):$PATH"
+  export PATH
+  (cd project && pre-commit try-repo ../hooks tab2fixed --all-files) >first 2>&1 && fail "the first run passed: $(cat first)"
+  grep -q 'files were modified by this hook' first || fail "the first run did not fix the files: $(cat first)"
+  expect_bytes project/a.f "$converted"
+  expect_bytes project/B.FOR "$converted"
+  expect_bytes project/notes.txt '\tnot a source\r\n'
+  (cd project && pre-commit try-repo ../hooks tab2fixed --all-files) >second 2>&1 || fail "the second run failed: $(cat second)"
+  (cd project && pre-commit try-repo ../hooks tab2fixed-check --all-files) >lint 2>&1 || fail "the linter failed: $(cat lint)"
 }
 
 case_help_and_version() {
@@ -327,7 +475,7 @@ case_directory_as_input() {
   printf 'keep me' >out.f
   run folder out.f
   expect_status 255
-  expect_message "tab2fixed: cannot open 'folder': Is a directory"
+  expect_message "tab2fixed: cannot open 'folder': Is a directory (--to=DEST or --in-place converts folders)"
   expect_bytes out.f 'keep me'
 }
 
@@ -359,7 +507,7 @@ case_output_is_a_directory() {
   mkdir folder
   run in.f folder
   expect_status 255
-  expect_message "tab2fixed: cannot create 'folder': Is a directory"
+  expect_message "tab2fixed: cannot create 'folder': Is a directory (--to=DEST or --in-place converts folders)"
 }
 
 case_full_disk_small_input() {
@@ -524,6 +672,28 @@ case_closed_standard_descriptors() {
   status=$?
   expect_status 255
   expect_bytes out.f "$converted"
+}
+
+# A closed standard stream named by - is no empty file and no sink: the
+# run fails as cat does, and an existing output is left as it was.
+case_closed_standard_stream_as_dash() {
+  posix_only "closed standard descriptors"
+  make_source in.f
+  printf 'keep me' >keep.f
+  "$prog" - keep.f <&- 2>err
+  status=$?
+  expect_status 255
+  expect_message "tab2fixed: cannot read '-': Bad file descriptor"
+  expect_bytes keep.f 'keep me'
+  "$prog" in.f - >&- 2>err
+  status=$?
+  expect_status 255
+  expect_message "tab2fixed: cannot write '-': Bad file descriptor"
+  # What else would be printed on a closed standard output fails too.
+  "$prog" --help >&- 2>err
+  status=$?
+  expect_status 255
+  expect_message "tab2fixed: cannot write standard output: Bad file descriptor"
 }
 
 # Control bytes in a path are shown as escapes: the message stays one line

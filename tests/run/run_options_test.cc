@@ -15,12 +15,23 @@ std::string read_back(std::vector<const char*> words) {
   RunOptions options;
   const OptionProblem problem = parse_run_options(static_cast<int>(words.size()), words.data(), &options);
   EXPECT_EQ(0, problem.error);
-  if (problem.sentence != nullptr) return std::string("problem: ") + problem.sentence + " " + problem.word;
+  if (problem.other != nullptr) {
+    const auto given = [](const char* word, const char* value) {
+      return std::string(word) + (value != nullptr ? std::string(" ") + value : "");
+    };
+    return "contradiction: " + given(problem.other, problem.other_value) + " / " + given(problem.word, problem.word_value);
+  }
+  if (problem.sentence[0] != '\0') return std::string("problem: ") + problem.sentence + " " + problem.word;
   std::string text = options.action == RunOptions::Action::help      ? "help"
                      : options.action == RunOptions::Action::version ? "version"
                                                                      : "convert";
   text += " L=" + std::to_string(options.conversion.line_length);
   text += options.line_end == LineEnd::lf ? " lf" : " crlf";
+  if (options.tree == RunOptions::Tree::in_place) text += " in-place";
+  if (options.tree == RunOptions::Tree::to_folder) text += std::string(" to=") + options.destination;
+  if (options.tree == RunOptions::Tree::check) text += " check";
+  if (options.tree == RunOptions::Tree::diff) text += " diff";
+  for (int i = 0; i < options.suffix_count; ++i) text += std::string(" suffix=") + options.suffixes[i];
   if (options.threads != 0) text += " j=" + std::to_string(options.threads);
   for (int i = 0; i < options.operand_count; ++i) text += std::string(" [") + options.operands[i] + "]";
   return text;
@@ -63,6 +74,18 @@ TEST(RunOptions, ReadsTheCommandLine) {
       {"no_threads", {"-j", "0", "a", "b"}, "problem: the number of threads must be from 1 to 1024: 0"},
       {"too_many_threads", {"--jobs=1025", "a", "b"}, "problem: the number of threads must be from 1 to 1024: 1025"},
       {"missing_thread_count", {"a", "b", "-j"}, "problem: a number of threads must follow -j"},
+      {"in_place_twice", {"-i", "--in-place", "a"}, "convert L=72 crlf in-place [a]"},
+      {"same_folder_twice", {"--to=d", "--to", "d", "a"}, "convert L=72 crlf to=d [a]"},
+      {"in_place_then_to", {"-i", "--to=fixed", "a"}, "contradiction: -i / --to=fixed"},
+      {"to_then_in_place", {"--to", "fixed", "a", "--in-place"}, "contradiction: --to fixed / --in-place"},
+      {"two_folders", {"--to=a", "x", "--to", "b"}, "contradiction: --to=a / --to b"},
+      {"check", {"--check", "--suffix", "SRC", "-j2", "src"}, "convert L=72 crlf check suffix=SRC j=2 [src]"},
+      {"diff", {"--lf", "--diff", "--suffix=.inc", "src"}, "convert L=72 lf diff suffix=.inc [src]"},
+      {"check_then_diff", {"--check", "--diff", "a"}, "contradiction: --check / --diff"},
+      {"diff_then_in_place", {"--diff", "-i", "a"}, "contradiction: --diff / -i"},
+      {"to_then_check", {"--to=d", "--check", "a"}, "contradiction: --to=d / --check"},
+      {"colour_is_not_taken", {"--color=never", "a", "b"}, "problem: unknown option --color=never"},
+      {"colour_takes_no_word", {"--color", "never", "a"}, "problem: unknown option --color"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

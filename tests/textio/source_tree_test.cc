@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/fixed_form_suffixes.h"
 #include "support/test_files.h"
 
 namespace tab2fixed {
@@ -16,7 +17,7 @@ using testing::TempDir;
 using testing::write_file;
 
 TEST(SuffixSet, MatchesWithoutRegardToCaseAndTakesTheDotOrNot) {
-  SuffixSet suffixes;
+  SuffixSet suffixes{FIXED_FORM_SUFFIXES};
   ASSERT_TRUE(suffixes.add("src"));
   ASSERT_TRUE(suffixes.add(".Inc"));
   EXPECT_FALSE(suffixes.add(""));
@@ -45,7 +46,7 @@ TEST(WalkTree, VisitsFoldersBeforeTheirFilesInByteOrder) {
   write_file(dir.path("root/B.FOR"), "");
   write_file(dir.path("root/a/notes.txt"), "");
   write_file(dir.path("root/a/Z.SRC"), "");
-  SuffixSet suffixes;
+  SuffixSet suffixes{FIXED_FORM_SUFFIXES};
   suffixes.add("src");
   std::vector<std::string> seen;
   std::vector<std::string> failed;
@@ -63,7 +64,7 @@ TEST(WalkTree, AMissingFolderIsHandedToFail) {
   TempDir dir;
   std::vector<std::string> failed;
   walk_tree(
-      dir.path("missing"), SuffixSet(), [](const TreeEntry&) { FAIL() << "nothing to visit"; },
+      dir.path("missing"), SuffixSet(FIXED_FORM_SUFFIXES), [](const TreeEntry&) { FAIL() << "nothing to visit"; },
       [&](const std::string& path, int error) {
         failed.push_back(path);
         EXPECT_EQ(ENOENT, error);
@@ -83,7 +84,7 @@ TEST(WalkTree, LinksAreToldNotFollowedIntoFolders) {
   std::filesystem::create_symlink("nowhere.f", dir.path("root/dangling.f"));
   std::vector<std::string> seen;
   walk_tree(
-      dir.path("root"), SuffixSet(),
+      dir.path("root"), SuffixSet(FIXED_FORM_SUFFIXES),
       [&](const TreeEntry& entry) {
         seen.push_back(entry.relative + (entry.chosen ? " chosen" : "") + (entry.dangling ? " dangling" : ""));
       },
