@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "check/fortran_context.h"
+#include "convert/fortran_reading.h"
 #include "check/hazard_class.h"
 
 namespace tab2fixed {
