@@ -102,10 +102,9 @@ std::optional<Draft> padded_constant(const HazardEvent& e) {
   const std::int64_t padding_before = std::max<std::int64_t>(0, e.line_length - e.source_column);
   const std::int64_t padding_after = std::max<std::int64_t>(0, e.line_length - e.output_end);
   if (padding_before == padding_after) return {};
-  return Draft{"the line ends inside a character constant, in output column " +
+  return Draft{"the line ends inside a character constant continued on the next line, in output column " +
                    std::to_string(e.output_end) + " (column " + std::to_string(e.source_column) +
-                   " in tab form): if the next line continues it, a fixed-form reader pads it with " +
-                   blanks(padding_after) +
+                   " in tab form): a fixed-form reader pads the constant with " + blanks(padding_after) +
                    " up to column " + std::to_string(e.line_length) + ", not " + std::to_string(padding_before),
                e.output_end + 1, e.line_length};
 }

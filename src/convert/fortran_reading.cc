@@ -1,6 +1,7 @@
 #include "convert/fortran_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -72,7 +73,20 @@ void FortranReading::end_keyword(int c) {
   }
 }
 
-void FortranReading::take_text(const char8_t* p, const char8_t* end) {
+namespace {
+
+// The characters of code that may start or end something: quotes, "!",
+// digits (a Hollerith count) and "*" (a length in a declaration).
+constexpr auto DECIDES = [] {
+  std::array<bool, 256> table{};
+  for (int c : {'\'', '"', '!', '*'}) table[static_cast<std::size_t>(c)] = true;
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = true;
+  return table;
+}();
+
+}  // namespace
+
+void FortranReading::take_run(const char8_t* p, const char8_t* end) {
   while (p < end) {
     // A comment runs to the end of the line, a constant to its quote, a
     // Hollerith constant for its count.
@@ -89,12 +103,10 @@ void FortranReading::take_text(const char8_t* p, const char8_t* end) {
       continue;
     } else if (state_ == State::code && keyword_done_ && count_ < 0 && !length_follows_ &&
                control_list_ == ControlList::none) {
-      // Letters, operators and blanks between the characters that may
-      // start or end something (quotes, "!", the digits of a Hollerith
-      // count, the "*" of a length) only leave the last of them that is
-      // no blank as the character before the next.
-      const char8_t* stop = find_first_in(p, end, char8_t{'0'}, char8_t{'9'}, char8_t{'\''}, char8_t{'"'},
-                                          char8_t{'!'}, char8_t{'*'});
+      // Letters, operators and blanks between decisions only leave the
+      // last of them that is no blank as the character before the next.
+      const char8_t* stop = p;
+      while (stop < end && !DECIDES[*stop]) ++stop;
       for (const char8_t* back = stop; back > p;) {
         if (!is_blank(*--back)) {
           previous_ = *back;

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-#include "textio/byte_scan.h"
-
 namespace tab2fixed {
 
 enum class Region { code, character, hollerith, comment };
@@ -45,26 +43,7 @@ class FortranReading {
 
   // Takes the characters [p, end) of the statement field, as next() would
   // one by one: runs of code that hold nothing to decide are passed over.
-  // The caller guarantees that the SCAN_READS_PAST_END bytes after `end`
-  // can be read (a BufferedRun's slack covers them).
-  void take_run(const char8_t* p, const char8_t* end) {
-    if (state_ != State::comment) take_text(p, end);
-  }
-
-  // True when a "!" read next would begin a comment, so that the rules
-  // that line up comments apply to it and the statement text ends there.
-  bool bang_starts_comment() const {
-    FortranReading ahead = *this;
-    return ahead.next('!') == Region::comment;
-  }
-
-  // True when the next character is read as code, with nothing open or
-  // pending before it.
-  bool in_code() const { return state_ == State::code; }
-
-  // Reads the rest of the line as a comment: a comment line's own reading,
-  // where every "!" is one.
-  void begin_comment_line() { state_ = State::comment; }
+  void take_run(const char8_t* p, const char8_t* end);
 
   // Ends the line: a "!" comment, a Hollerith constant and an octal
   // constant end with it.
@@ -79,8 +58,6 @@ class FortranReading {
   // Where an I/O statement's control list stands, for DEC's record number.
   enum class ControlList { none, unit_expected, unit_read };
 
-  // take_run() for a line that is no comment yet.
-  void take_text(const char8_t* p, const char8_t* end);
   // The code of a statement: quotes, "!" and the digits of an nH.
   Region next_in_code(int c);
   // A character of a constant or a comment, or the one after a quote.
