@@ -138,7 +138,10 @@ void FortranReading::end_line() {
 // does a '"' right after the digits, which closes it ("17"). Anything else
 // (an operator, a parenthesis, a comma, a "!", the end of the line) makes
 // it an octal constant, whatever follows: MODE = "20, IF (M .EQ. "20 ).
-// Until then its characters are told as a character constant's.
+// Until then the digits are told as a character constant's, and the
+// blanks after them as code: a blank there is changed by the conversion
+// only before a "!", which makes the constant octal, so a TAB in
+// "12<TAB>apples" is the one change this leaves untold.
 Region FortranReading::next_after_octal_digits(int c) {
   if (is_octal_digit(c) && !octal_blank_seen_) {
     octal_digits_seen_ = true;
@@ -146,7 +149,7 @@ Region FortranReading::next_after_octal_digits(int c) {
   }
   if (octal_digits_seen_ && is_blank(c)) {
     octal_blank_seen_ = true;
-    return Region::character;
+    return Region::code;
   }
   const bool text = !octal_digits_seen_ || continues_token(c) || c == quote_;
   octal_possible_ = false;

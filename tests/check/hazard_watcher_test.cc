@@ -263,6 +263,24 @@ TEST(HazardWatcher, TabsInARowAreOneFinding) {
 
 // After a type keyword the digits after "*" are a length; elsewhere an
 // nH after a token boundary is still a Hollerith constant.
+// DEC's octal constants and direct-access record numbers open no
+// character constant: what follows them is code, and a "!" after them
+// begins a comment.
+TEST(HazardWatcher, DecOctalConstantsAndRecordNumbers) {
+  expect_findings({
+      {"octal_then_comment", "⇥MODE·=·\"20···!·'note\n", {}},
+      {"octal_at_the_line_end", "⇥⇥MODE·=·\"20\n⇥X·=·1\n", {}},
+      {"octal_in_an_expression", "⇥IF·(M·.EQ.·\"20)·M·=·0·!·x\n", {}},
+      {"record_number_then_comment", "⇥READ·(1'5)·X···!·'note\n", {}},
+      {"record_number_by_name", "⇥⇥WRITE·(U'R)·A\n⇥X·=·1\n", {}},
+      {"find", "⇥FIND·(1'N)·!·next\n", {}},
+      // The constants after them are still read as constants.
+      {"constant_after_a_record_number", "⇥WRITE·(1'5)·'A⇥B'\n", {"1:16 tab-in-text"}},
+      {"quoted_letter_first", "⇥S·=·\"A1⇥2\"\n", {"1:9 tab-in-text"}},
+      {"quoted_words", "⇥S·=·\"12·apples⇥x\"\n", {"1:16 tab-in-text"}},
+  });
+}
+
 TEST(HazardWatcher, TypeLengthsAreNoHollerithCounts) {
   expect_findings({
       {"real_8", "⇥REAL*8·HNU(ND)⇥⇥!Flux\n", {}},
