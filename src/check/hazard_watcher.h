@@ -80,6 +80,7 @@ class HazardWatcher {
     bool after_mark = false;        // the latest character was the continuation mark
     bool directive = false;         // a preprocessor line, never Fortran
     bool fitted = false;            // the converter fitted its statement text
+    bool bang_in_text = false;      // a "!" inside a constant was read in it
     std::array<bool, HAZARD_COUNT> drawn{};  // the classes found in the line
   };
 
