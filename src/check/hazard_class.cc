@@ -7,12 +7,13 @@ namespace {
 
 constexpr HazardClass CLASSES[] = {
     {Hazard::past_line_length, "past-line-length",
-     "expanded TABs push statement text past the line length, where fixed-form compilers stop reading, "
-     "on a line the conversion cannot fit: text after a '!' inside a constant, which the conversion "
-     "takes for a comment, or a line that tab form already runs past the line length",
-     "write the '!' as CHAR(33), joined with //, so that the whole statement is fitted, or continue "
-     "the statement on another line before converting; or build, convert and check at a longer line "
-     "length (gfortran -ffixed-line-length-132, --line-length=132)",
+     "the conversion moves statement text across the line length, where fixed-form compilers stop "
+     "reading: expanded TABs push it past, on a line the conversion cannot fit (text after a '!' "
+     "inside a constant, which the conversion takes for a comment, or a line that tab form already "
+     "runs past the line length), or a dropped blank after a continuation mark pulls text that tab "
+     "form put past the line length within it",
+     "continue the statement on another line before converting, or build, convert and check at a "
+     "longer line length (gfortran -ffixed-line-length-132, --line-length=132)",
      "⇥CALL·SHOW('!',⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n",
      "⇥CALL·SHOW(CHAR(33),⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n"},
     {Hazard::padded_constant, "padded-constant",

@@ -80,17 +80,28 @@ std::optional<Draft> bang_blank_in_text(const HazardEvent& e) {
 }
 
 // Text that tab form kept within the line and the conversion pushes past
-// its end is no longer read; the first such character of a line is told.
+// its end is no longer read, and text that tab form put past the end and
+// the conversion pulls within it is read now; the first such character of
+// a line is told.
 std::optional<Draft> past_line_length(const HazardEvent& e) {
   if (!one_character(e) || e.line_length == 0 || e.drawn_in_line) return {};
   const std::int64_t last = e.column + e.width - 1;
-  if (e.treatment == Treatment::dropped || last <= e.line_length || e.source_column > e.line_length) return {};
+  if (e.treatment == Treatment::dropped || (last > e.line_length) == (e.source_column > e.line_length)) return {};
   if (e.region == Region::comment || (!in_text(e.region) && is_blank(e.c))) return {};
+  if (last <= e.line_length) {
+    return Draft{"statement text that tab form puts in column " + std::to_string(e.source_column) +
+                     ", past the line length of " + std::to_string(e.line_length) + ", lands in output column " +
+                     std::to_string(e.column) + ", within it, where fixed-form compilers read it",
+                 e.column, e.column};
+  }
   const std::int64_t shown = std::max(e.column, e.line_length + 1);
   return Draft{"statement text reaches output column " + std::to_string(shown) + ", past the line length of " +
                    std::to_string(e.line_length) + "; in tab form it stands in column " +
                    std::to_string(e.source_column) +
-                   (e.fitted_line ? ": the line was fitted to the line length only up to its first '!'" : ""),
+                   (e.bang_in_text ? ": the conversion fits a statement only up to its first '!', and one inside "
+                                     "a constant came before; write it as CHAR(33), joined with //, so that the "
+                                     "whole statement is fitted"
+                                   : ""),
                shown, shown};
 }
 
@@ -102,9 +113,10 @@ std::optional<Draft> padded_constant(const HazardEvent& e) {
   const std::int64_t padding_before = std::max<std::int64_t>(0, e.line_length - e.source_column);
   const std::int64_t padding_after = std::max<std::int64_t>(0, e.line_length - e.output_end);
   if (padding_before == padding_after) return {};
-  return Draft{"the line ends inside a character constant continued on the next line, in output column " +
+  return Draft{"the line ends inside a character constant, in output column " +
                    std::to_string(e.output_end) + " (column " + std::to_string(e.source_column) +
-                   " in tab form): a fixed-form reader pads the constant with " + blanks(padding_after) +
+                   " in tab form): if the next line continues it, a fixed-form reader pads it with " +
+                   blanks(padding_after) +
                    " up to column " + std::to_string(e.line_length) + ", not " + std::to_string(padding_before),
                e.output_end + 1, e.line_length};
 }

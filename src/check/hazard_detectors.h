@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "check/fortran_context.h"
+#include "convert/fortran_reading.h"
 #include "check/hazard_class.h"
 
 namespace tab2fixed {
@@ -54,6 +54,7 @@ struct HazardEvent {
   bool skipped_line = false;        // at a mark: compilers skip the line by its first character
   std::int64_t line_length = 0;     // the build's; 0 for no limit
   bool fitted_line = false;         // the converter fitted the line's statement text to it
+  bool bang_in_text = false;        // a "!" inside a constant stood earlier in the line
   bool drawn_in_line = false;       // the detector's class was drawn earlier in the line
   // The run this character ends: the characters right before it, of the
   // same treatment and region, that drew the same class, and itself.

@@ -51,11 +51,25 @@ void HazardWatcher::copy_run(BufferedRun buffered, std::int64_t column) {
   }
   decide_line_kind();
   const std::int64_t first = column + static_cast<std::int64_t>(i);
+  // The run moves the context on only as far as both its output columns
+  // and its columns in tab form stay within the line length: a character
+  // past it either way is taken on its own.
   std::size_t within = rest;
-  if (line_length_ > 0 && first + static_cast<std::int64_t>(rest) - 1 > line_length_) {
-    within = first > line_length_ ? 0 : static_cast<std::size_t>(line_length_ - first + 1);
+  if (line_length_ > 0) {
+    const std::int64_t room = std::min(line_length_ - first + 1, line_length_ - line_.source_column);
+    if (room < static_cast<std::int64_t>(rest)) within = room > 0 ? static_cast<std::size_t>(room) : 0;
   }
-  if (line_.kind != LineKind::comment) context_.take_run(run + i, run + i + within);
+  if (line_.kind != LineKind::comment && within > 0) {
+    // A run starts at each "!" and holds no other, so this is the one
+    // place a run's "!" is read.
+    std::size_t from = i;
+    if (run[i] == '!') {
+      const Region region = context_.next('!');
+      if (region == Region::character || region == Region::hollerith) line_.bang_in_text = true;
+      ++from;
+    }
+    context_.take_run(run + from, run + i + within);
+  }
   line_.input_column += static_cast<std::int64_t>(within);
   line_.columns.take_run(run + i, run + i + within);
   line_.source_column += static_cast<std::int64_t>(within);
@@ -131,11 +145,15 @@ void HazardWatcher::take(int c, std::int64_t column, std::int64_t width, Treatme
 
 void HazardWatcher::take_statement_character(int c, std::int64_t column, std::int64_t width, Treatment treatment) {
   const Region region = context_.next(c);
+  const bool in_constant = region == Region::character || region == Region::hollerith;
+  if (c == '!' && in_constant) line_.bang_in_text = true;
   // Within the line, a character copied as it stands changes nothing by
   // itself, and blanks outside constants mean nothing to a fixed-form
   // reader: no class is drawn there, and no detector is asked.
-  const bool in_constant = region == Region::character || region == Region::hollerith;
-  const bool past_line = line_length_ > 0 && column + width - 1 > line_length_;
+  // Text that tab form put past the line length and the conversion pulls
+  // within it (the blank dropped after a mark moves it left) is read now.
+  const bool past_line =
+      line_length_ > 0 && (column + width - 1 > line_length_ || line_.source_column > line_length_);
   if (!past_line && (treatment == Treatment::copied || !in_constant)) return;
   HazardEvent event;
   event.c = c;
@@ -147,6 +165,7 @@ void HazardWatcher::take_statement_character(int c, std::int64_t column, std::in
   event.after_mark = line_.after_mark;
   event.source_column = line_.source_column;
   event.fitted_line = line_.fitted;
+  event.bang_in_text = line_.bang_in_text;
   dispatch(event);
 }
 

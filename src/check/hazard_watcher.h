@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "check/finding.h"
-#include "check/fortran_context.h"
+#include "convert/fortran_reading.h"
 #include "check/hazard_detectors.h"
 #include "check/line_columns.h"
 #include "convert/fixed_layout.h"
@@ -80,6 +80,7 @@ class HazardWatcher {
     bool after_mark = false;        // the latest character was the continuation mark
     bool directive = false;         // a preprocessor line, never Fortran
     bool fitted = false;            // the converter fitted its statement text
+    bool bang_in_text = false;      // a "!" inside a constant was read in it
     std::array<bool, HAZARD_COUNT> drawn{};  // the classes found in the line
   };
 
@@ -116,7 +117,7 @@ class HazardWatcher {
   const ColumnUnit unit_;
   std::function<void(const Finding&)> report_;
   std::int64_t findings_ = 0;
-  FortranContext context_;
+  FortranReading context_;
   std::int64_t line_number_ = 1;
   LineState line_;
   HeldFinding held_;

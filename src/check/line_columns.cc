@@ -27,6 +27,19 @@ bool may_follow(int lead, int byte) {
 
 }  // namespace
 
+std::size_t utf8_length(std::string_view text) {
+  if (text.empty()) return 0;
+  const int lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return 1;
+  const auto length = static_cast<std::size_t>(continuations_after(lead)) + 1;
+  if (length == 1 || length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const int byte = static_cast<unsigned char>(text[i]);
+    if (i == 1 ? !may_follow(lead, byte) : (byte & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
 void LineColumns::take_other(int byte) {
   ++latest_.byte;
   if (continuations_due_ > 0 && (sequence_bytes_ == 1 ? may_follow(lead_, byte) : (byte & 0xC0) == 0x80)) {

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include <cstddef>
+#include <string_view>
+
+#include "convert/tab_stop.h"
 #include "textio/characters.h"
 
 namespace tab2fixed {
@@ -29,8 +33,14 @@ struct InputColumn {
 };
 
 // The screen column right after a TAB that starts in screen column
-// `column` (from 1): the next multiple of 8, plus 1.
-constexpr std::int64_t display_column_after_tab(std::int64_t column) { return ((column - 1) / 8 + 1) * 8 + 1; }
+// `column` (from 1): the next stop of every 8 columns, as the converter
+// expands a TAB with no shift.
+constexpr std::int64_t display_column_after_tab(std::int64_t column) { return next_tab_stop(column, 0); }
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or
+// 0 when it is none (a stray byte, an overlong form, a surrogate, a value
+// past U+10FFFF, or a sequence cut short); an ASCII byte is one.
+std::size_t utf8_length(std::string_view text);
 
 // Counts one input line byte by byte as it is read, so that the place of
 // the latest character is known without keeping the line.

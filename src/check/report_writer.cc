@@ -18,23 +18,6 @@ constexpr char NOTE_COLOUR[] = "\033[01;36m\033[K";
 constexpr char CARET_COLOUR[] = "\033[01;32m\033[K";
 constexpr char NO_COLOUR[] = "\033[m\033[K";
 
-// The length of the UTF-8 sequence at the start of `text`, or 0 when it
-// is none (a stray byte, an overlong form, a surrogate, or cut short).
-std::size_t utf8_length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned lead = byte(0);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                   : lead >= 0xF0 && lead <= 0xF4   ? 4
-                                                                    : 0;
-  if (length == 0 || length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-  }
-  if (length == 3 && ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) >= 0xA0))) return 0;
-  if (length == 4 && ((lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) >= 0x90))) return 0;
-  return length;
-}
-
 std::string number(std::int64_t value) { return std::to_string(value); }
 
 // `text` between the escapes of `colour` and of no colour, or as it stands.

@@ -43,13 +43,16 @@ namespace tab2fixed {
 // The whole state of a conversion; the columns are 64-bit so no line is long
 // enough to wrap them.
 struct ConverterState {
-  std::int64_t column = 1;     // output column of the next character written
-  std::int64_t tab_shift = 0;  // added to column when the next TAB is expanded
+  // Where the line stands; each line starts from a fresh one.
+  struct Line {
+    std::int64_t column = 1;     // output column of the next character written
+    std::int64_t tab_shift = 0;  // added to column when the next TAB is expanded
+  } line;
   int ch = END_OF_INPUT;       // the current character
   int ahead = END_OF_INPUT;    // the lookahead character
   std::int64_t tab_stop = 0;   // the column right after the TAB being expanded
-  // How far right of `column` tab form stands in the statement body, up
-  // to its first TAB.
+  // How far right of `line.column` tab form stands in the statement body,
+  // up to its first TAB; each statement head sets it before it is read.
   std::int64_t tab_form_lag = 0;
 };
 
@@ -76,11 +79,11 @@ template <LayoutSink Sink>
 [[gnu::always_inline]] inline void write_run(ConverterState& s, InputCursor& in, Sink& sink, const char8_t* stop) {
   const TakenRun taken = in.take_run_to(stop, s.ch);
   if (!taken.holds_current) [[unlikely]] {
-    sink.copy(s.ch, s.column);
-    ++s.column;
+    sink.copy(s.ch, s.line.column);
+    ++s.line.column;
   }
-  sink.copy_run(taken.run, s.column);
-  s.column += static_cast<std::int64_t>(taken.run.count);
+  sink.copy_run(taken.run, s.line.column);
+  s.line.column += static_cast<std::int64_t>(taken.run.count);
   s.ch = in.get();
 }
 
@@ -147,7 +150,7 @@ template <LayoutSink Sink>
     if (s.ch == '!') fit = NO_LINE_LENGTH;
     copy_label_run(s, in, sink);
   }
-  if (s.ch == TAB) sink.drop(TAB, s.column);
+  if (s.ch == TAB) sink.drop(TAB, s.line.column);
   return s.ch;
 }
 
@@ -159,12 +162,12 @@ template <LayoutSink Sink>
                                                         std::int64_t& fit) {
   // A label of 6 or more characters puts its TAB right of column 6, where
   // tab form gives it a column of its own.
-  const bool short_label = s.column <= CONTINUATION_COLUMN;
-  if (s.column < CONTINUATION_COLUMN) {
-    sink.fill(s.column, CONTINUATION_COLUMN - s.column);
-    s.column = CONTINUATION_COLUMN;
+  const bool short_label = s.line.column <= CONTINUATION_COLUMN;
+  if (s.line.column < CONTINUATION_COLUMN) {
+    sink.fill(s.line.column, CONTINUATION_COLUMN - s.line.column);
+    s.line.column = CONTINUATION_COLUMN;
   }
-  s.tab_shift = HEAD_TAB_SHIFT;
+  s.line.tab_shift = HEAD_TAB_SHIFT;
   s.ch = in.get();     // the first character after the label's TAB
   s.ahead = in.get();  // the one after it
   // ch      ahead           column 6   the body begins with      tab_shift
@@ -179,22 +182,22 @@ template <LayoutSink Sink>
   // mark, by the column 7 it gives a mark other than a digit after a short
   // label, and by the column of a long label's TAB before a digit.
   if (s.ch != LF && (s.ahead == TAB || (s.ahead == SPACE && is_digit(s.ch)))) {
-    sink.mark(s.ch, s.ch == TAB ? SPACE : s.ch, s.column);
-    sink.drop(s.ahead, s.column + 1);
-    s.tab_shift += s.ahead == TAB ? MARK_TAB_SHIFT : MARK_SPACE_SHIFT;
+    sink.mark(s.ch, s.ch == TAB ? SPACE : s.ch, s.line.column);
+    sink.drop(s.ahead, s.line.column + 1);
+    s.line.tab_shift += s.ahead == TAB ? MARK_TAB_SHIFT : MARK_SPACE_SHIFT;
     s.tab_form_lag = short_label && is_digit(s.ch) ? 1 : 2;
     if (s.ch == '!') fit = NO_LINE_LENGTH;
     s.ch = in.get();
   } else if (is_digit(s.ch)) {
-    sink.mark(s.ch, s.ch, s.column);
+    sink.mark(s.ch, s.ch, s.line.column);
     s.tab_form_lag = short_label ? 0 : 1;
     s.ch = s.ahead;
   } else {
-    sink.mark(END_OF_INPUT, SPACE, s.column);
+    sink.mark(END_OF_INPUT, SPACE, s.line.column);
     s.tab_form_lag = 0;
     in.unget(s.ahead);
   }
-  ++s.column;
+  ++s.line.column;
 }
 
 // The most bytes a fit decision looks at, from the TAB on: a line whose
@@ -218,7 +221,7 @@ inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
                                                            std::int64_t line_length) {
   // The next character's column written with TAB stops and in tab form,
   // and the column written of the last character other than a blank.
-  std::int64_t column = next_tab_stop(s.column, s.tab_shift);
+  std::int64_t column = next_tab_stop(s.line.column, s.line.tab_shift);
   // Most lines are settled at a glance: text that ends, without another
   // TAB, within what is buffered takes one column a byte at most.
   const char8_t* const glance_end = in.end() - in.next() < 64 ? in.end() : in.next() + 64;
@@ -226,7 +229,7 @@ inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
   if (text_end < glance_end && *text_end != TAB && column + (text_end - in.next()) - 1 <= line_length) [[likely]] {
     return false;
   }
-  std::int64_t source_column = s.column + s.tab_form_lag + 1;
+  std::int64_t source_column = s.line.column + s.tab_form_lag + 1;
   std::int64_t last = 0;
   for (std::ptrdiff_t looked_at = 0;;) {
     const char8_t* p = in.next() + looked_at;
@@ -302,24 +305,24 @@ template <Stretch STRETCH, LayoutSink Sink>
     s.ahead = in.get();
     const int blank = STRETCH == Stretch::fitted ? SPACE : s.ch;
     const BlankLayout layout =
-        s.ahead == '!' ? blank_before_bang(blank, s.column) : BlankLayout{blank == TAB, false, false};
-    if (layout.clears_shift) s.tab_shift = 0;
+        s.ahead == '!' ? blank_before_bang(blank, s.line.column) : BlankLayout{blank == TAB, false, false};
+    if (layout.clears_shift) s.line.tab_shift = 0;
     std::int64_t width = 1;
     if (layout.expands) {
-      s.tab_stop = next_tab_stop(s.column, s.tab_shift);
-      s.tab_shift = 0;
-      width = s.tab_stop - s.column;
+      s.tab_stop = next_tab_stop(s.line.column, s.line.tab_shift);
+      s.line.tab_shift = 0;
+      width = s.tab_stop - s.line.column;
     }
     if (layout.lined_up) [[unlikely]] {
-      sink.align_bang(s.ch, s.column, width);
+      sink.align_bang(s.ch, s.line.column, width);
     } else if (layout.expands) {
-      sink.expand_tab(s.column, width);
+      sink.expand_tab(s.line.column, width);
     } else if (STRETCH == Stretch::fitted && s.ch == TAB) {
-      sink.expand_tab(s.column, 1);
+      sink.expand_tab(s.line.column, 1);
     } else {
-      sink.copy(SPACE, s.column);
+      sink.copy(SPACE, s.line.column);
     }
-    s.column += width;
+    s.line.column += width;
     // The lookahead is the next character: it is kept, not handed back and
     // read again.
     s.ch = s.ahead;
@@ -353,8 +356,8 @@ template <LayoutSink Sink>
   ConverterState s;
   const std::int64_t line_length = options.line_length;
   for (;;) {
-    s.column = 1;
-    s.tab_shift = 0;
+    // Nothing of the line before carries over.
+    s.line = ConverterState::Line{};
     s.ch = in.get();
     if (s.ch == END_OF_INPUT) return;
     // One form feed at the start of a line takes no column; the character

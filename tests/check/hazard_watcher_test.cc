@@ -83,6 +83,24 @@ TEST(HazardWatcher, PastLineLength) {
   });
 }
 
+// The blank dropped after a continuation mark moves the text after it one
+// column left: what tab form put in column 73, which compilers ignore,
+// lands in column 72, which they read.
+TEST(HazardWatcher, PulledWithinTheLineLength) {
+  const std::string data = "⇥9·····0.0261,·0.0262,·0.0263,·0.0264,·0.0265,·0.0266,·0.0267,·0.0464/\n";
+  expect_findings({
+      {"digit_space_mark", "⇥DATA·X·/0.0001,\n" + data, {"2:69 past-line-length"}},
+      {"digit_mark_without_blank", "⇥DATA·X·/0.0001,\n⇥9" + data.substr(5), {}},
+      {"ends_at_73_in_tab_form_with_a_blank", "⇥DATA·X·/0.0001,\n⇥9·" + std::string(65, 'A') + "·\n", {}},
+  });
+  const std::vector<Finding> pulled = found("⇥DATA·X·/0.0001,\n" + data);
+  ASSERT_EQ(1u, pulled.size());
+  EXPECT_EQ("statement text that tab form puts in column 73, past the line length of 72, lands in output column 72, "
+            "within it, where fixed-form compilers read it",
+            pulled[0].message);
+  EXPECT_EQ(std::vector<std::string>{}, findings("⇥DATA·X·/0.0001,\n" + data, 132));
+}
+
 // The check converts at the build's line length. Text that reaches column
 // 73 to 76 after conversion, on a line that tab form already runs past
 // column 72, is reported at the default 72 columns; a build of 132 fits
@@ -114,8 +132,15 @@ TEST(HazardWatcher, PastLineLengthAfterABangInAConstant) {
   EXPECT_EQ(39, after_fitting[0].column);
   EXPECT_EQ(
       "statement text reaches output column 81, past the line length of 72; in tab form it stands in column 44: "
-      "the line was fitted to the line length only up to its first '!'",
+      "the conversion fits a statement only up to its first '!', and one inside a constant came before; write it "
+      "as CHAR(33), joined with //, so that the whole statement is fitted",
       after_fitting[0].message);
+  // The message names a "!" only where the line holds one inside a
+  // constant: a "!" in the label field stops the fitting too.
+  const std::vector<Finding> label_bang = found("1!⇥CALL·SHOW(⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n");
+  ASSERT_EQ(1u, label_bang.size());
+  EXPECT_EQ("statement text reaches output column 73, past the line length of 72; in tab form it stands in column 31",
+            label_bang[0].message);
   EXPECT_EQ(std::vector<std::string>{"1:30 past-line-length"},
             findings("⇥CALL·SHOW('!',⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n"));
   EXPECT_EQ(std::vector<std::string>{}, findings("⇥CALL·SHOW(CHAR(33),⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n"));
@@ -140,8 +165,8 @@ TEST(HazardWatcher, PaddedConstant) {
   const std::vector<Finding> padded = found("⇥⇥PRINT·*,·'Z(I)=\n⇥1X'\n");
   ASSERT_EQ(1u, padded.size());
   EXPECT_EQ(
-      "the line ends inside a character constant continued on the next line, in output column 31 (column 22 in tab "
-      "form): a fixed-form reader pads the constant with 41 blanks up to column 72, not 50",
+      "the line ends inside a character constant, in output column 31 (column 22 in tab form): if the next line "
+      "continues it, a fixed-form reader pads it with 41 blanks up to column 72, not 50",
       padded[0].message);
 }
 
@@ -263,6 +288,24 @@ TEST(HazardWatcher, TabsInARowAreOneFinding) {
 
 // After a type keyword the digits after "*" are a length; elsewhere an
 // nH after a token boundary is still a Hollerith constant.
+// DEC's octal constants and direct-access record numbers open no
+// character constant: what follows them is code, and a "!" after them
+// begins a comment.
+TEST(HazardWatcher, DecOctalConstantsAndRecordNumbers) {
+  expect_findings({
+      {"octal_then_comment", "⇥MODE·=·\"20···!·'note\n", {}},
+      {"octal_at_the_line_end", "⇥⇥MODE·=·\"20\n⇥X·=·1\n", {}},
+      {"octal_in_an_expression", "⇥IF·(M·.EQ.·\"20)·M·=·0·!·x\n", {}},
+      {"record_number_then_comment", "⇥READ·(1'5)·X···!·'note\n", {}},
+      {"record_number_by_name", "⇥⇥WRITE·(U'R)·A\n⇥X·=·1\n", {}},
+      {"find", "⇥FIND·(1'N)·!·next\n", {}},
+      // The constants after them are still read as constants.
+      {"constant_after_a_record_number", "⇥WRITE·(1'5)·'A⇥B'\n", {"1:16 tab-in-text"}},
+      {"quoted_letter_first", "⇥S·=·\"A1⇥2\"\n", {"1:9 tab-in-text"}},
+      {"quoted_words", "⇥S·=·\"12·apples⇥x\"\n", {"1:16 tab-in-text"}},
+  });
+}
+
 TEST(HazardWatcher, TypeLengthsAreNoHollerithCounts) {
   expect_findings({
       {"real_8", "⇥REAL*8·HNU(ND)⇥⇥!Flux\n", {}},

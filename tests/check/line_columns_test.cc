@@ -66,3 +66,35 @@ TEST(LineColumns, ContinuationBytesStandWithTheirCharacter) {
 
 }  // namespace
 }  // namespace tab2fixed
+
+namespace tab2fixed {
+namespace {
+
+// The one test of UTF-8 well-formedness, which both the column counts and
+// the report's escapes use.
+TEST(Utf8Length, TellsWellFormedSequencesFromOtherBytes) {
+  const struct {
+    const char* name;
+    std::string_view text;
+    std::size_t length;
+  } cases[] = {
+      {"ascii", "A", 1},
+      {"two_bytes", "\xC3\xA9x", 2},
+      {"three_bytes", "\xE2\x82\xAC", 3},
+      {"four_bytes", "\xF0\x9F\x98\x80", 4},
+      {"overlong_two", "\xC0\xAF", 0},
+      {"overlong_three", "\xE0\x80\xAF", 0},
+      {"surrogate", "\xED\xA0\x80", 0},
+      {"past_u10ffff", "\xF4\x90\x80\x80", 0},
+      {"cut_short", "\xE2\x82", 0},
+      {"stray_continuation", "\x80", 0},
+      {"empty", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.length, utf8_length(c.text));
+  }
+}
+
+}  // namespace
+}  // namespace tab2fixed

@@ -1,4 +1,4 @@
-#include "check/fortran_context.h"
+#include "convert/fortran_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 // "|" between lines. A line that begins with "&" is a continuation line and
 // the "&" is not fed.
 std::string regions(const std::vector<std::string>& lines) {
-  FortranContext context;
+  FortranReading context;
   std::string shown;
   for (const std::string& line : lines) {
     bool continuation = !line.empty() && line[0] == '&';
@@ -32,7 +32,7 @@ std::string regions(const std::vector<std::string>& lines) {
   return shown;
 }
 
-TEST(FortranContext, FindsConstantsAndComments) {
+TEST(FortranReading, FindsConstantsAndComments) {
   struct Case {
     const char* name;
     std::vector<std::string> lines;
@@ -54,6 +54,19 @@ TEST(FortranContext, FindsConstantsAndComments) {
       {"initial_line_ends_constant", {"X='AB", "Y=1"}, "ccttt|ccc|"},
       {"comment_ends_with_its_line", {"X=1 !A", "&+2"}, "cccc!!|cc|"},
       {"hollerith_ends_with_its_line", {"F(9HAB", "&)"}, "cccchh|c|"},
+      // DEC's octal constants and record numbers open no constant.
+      {"dec_octal_then_comment", {"M=\"20 ! NOTE"}, "cctttc!!!!!!|"},
+      {"dec_octal_in_expression", {"M=\"20+1"}, "cctttcc|"},
+      {"dec_octal_ends_with_its_line", {"M=\"20", "&+1"}, "ccttt|cc|"},
+      {"quoted_octal_digits_closed", {"X=\"17\"!"}, "cctttt!|"},
+      {"quoted_digits_then_words", {"X=\"12 apples!\""}, "cctttctttttttt|"},
+      {"quoted_digit_blank_digit", {"X=\"1 2", "&3\""}, "ccttct|tt|"},
+      {"direct_access_read", {"READ(1'5)X"}, "cccccccccc|"},
+      {"direct_access_write_by_name", {"WRITE (U'R) X"}, "ccccccccccccc|"},
+      {"direct_access_find", {"find (1'5)"}, "cccccccccc|"},
+      {"format_after_the_unit", {"WRITE(6,'(A)')"}, "cccccccctttttc|"},
+      {"no_io_keyword", {"READX='A'"}, "ccccccttt|"},
+      {"record_number_only_after_the_unit", {"READ(1,2'A')"}, "cccccccctttc|"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,8 +74,8 @@ TEST(FortranContext, FindsConstantsAndComments) {
   }
 }
 
-TEST(FortranContext, CommentLinesLeaveAnOpenConstantOpen) {
-  FortranContext context;
+TEST(FortranReading, CommentLinesLeaveAnOpenConstantOpen) {
+  FortranReading context;
   context.start_line(LineKind::initial);
   for (char c : std::string("X='AB")) context.next(c);
   context.end_line();
