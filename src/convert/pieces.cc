@@ -1,9 +1,36 @@
 #include "convert/pieces.h"
 
+// Invariants. They are why the writer always progresses and no thread
+// waits forever; a change here must keep each of them.
+// - One mutex, lock_, guards every field the threads share. A thread that
+//   waits records what it waits for under that mutex and waits on its own
+//   condition variable; whoever changes that thing wakes it with the mutex
+//   held, so no wake falls between a test and a wait.
+// - Pieces are opened by the reader, claimed by the workers and written by
+//   the calling thread in input order, at most piece_slots_ in flight. A
+//   worker finishes its piece before it claims another, so the piece to
+//   write next, written_, is claimed before any later one.
+// - The writer waits only for piece written_, and that piece always gets
+//   on: its worker waits only for its own text, which the reader is still
+//   cutting and no later piece holds blocks for, or for an output block,
+//   and the last free one is kept for it while the writer frees each block
+//   it writes.
+// - The reader waits only for a slot, freed as pieces are written, or for
+//   a block, freed once its views are read by the workers that go on.
+// - When a write fails or a thread cannot start, stopping_ is set and
+//   every waiting thread woken; every wait ends on stopping_.
+//
+// One thread reads the file a block at a time and cuts each block after
+// its first LF; a block without one, part of a long line, goes whole to
+// the piece being read. Workers convert the pieces in turn, reading the
+// blocks where they stand; the calling thread writes their output.
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 
 #include "convert/converter.h"
 
@@ -14,8 +41,8 @@ namespace {
 // a small stack serves, and keeps each thread's address space small.
 constexpr std::size_t STACK_SIZE = 256 * 1024;
 
-// A block of the file as read, and how many views still lend part of it
-// (and the reader, while it cuts the block).
+// A block of the file as read, and how many of its views are not yet read
+// (one more while the reader cuts the block).
 struct InputBlock {
   char8_t* bytes;
   int views = 0;
@@ -56,39 +83,28 @@ struct Queue {
   }
 };
 
-// Holds a lock for as long as it lives.
-class Holding {
- public:
-  explicit Holding(ThreadLock& lock) : lock_(lock) { lock_.lock(); }
-  ~Holding() { lock_.unlock(); }
-  Holding(const Holding&) = delete;
-  Holding& operator=(const Holding&) = delete;
-
-  ThreadLock& lock() { return lock_; }
-
- private:
-  ThreadLock& lock_;
-};
+// The run's mutex, held for as long as this lives.
+using Holding = std::unique_lock<ThreadLock>;
 
 // What a thread of the run waits for.
 enum class Wait { nothing, block, piece, input, output, writing };
 
 // A thread that waits for the run to change, woken only for what it waits
-// for: a wake that finds nothing to do costs two system calls.
+// for, since a wake that finds nothing to do costs two system calls.
 struct Waiter {
   ThreadSignal changed;
   Wait waiting = Wait::nothing;
 
-  // Waits, with the run's lock held, until `ready()`.
+  // Waits, with the run's mutex held, until `ready()`.
   template <class Ready>
   void wait_until(Holding& held, Wait what, Ready ready) {
     while (!ready()) {
       waiting = what;
-      changed.wait(held.lock());
+      changed.wait(*held.mutex());
       waiting = Wait::nothing;
     }
   }
-  // Wakes the thread if it waits for `what`; with the run's lock held.
+  // Wakes the thread if it waits for `what`; with the run's mutex held.
   void wake_for(Wait what) {
     if (waiting == what) changed.notify();
   }
@@ -109,7 +125,7 @@ struct Piece {
 };
 
 // A converting thread: the source and the sink of the piece it converts,
-// and room for that piece's two streams, made afresh for each piece.
+// and that piece's two streams, made afresh for each piece.
 class Worker final : public ByteSource, public ByteSink {
  public:
   ByteSpan next_span() override;
@@ -117,33 +133,27 @@ class Worker final : public ByteSource, public ByteSink {
 
   PieceRun* run = nullptr;
   std::uint64_t piece = 0;
-  InputView* lent = nullptr;
+  // The view being read, returned when the next is asked for.
+  InputView* reading = nullptr;
   // The output block being filled, put in the piece's output once full.
   OutputBlock* filling = nullptr;
   Waiter waiter;
   Thread thread;
-  alignas(TextInput) unsigned char input_room[sizeof(TextInput)];
-  alignas(TextOutput) unsigned char output_room[sizeof(TextOutput)];
+  std::optional<TextInput> input;
+  std::optional<TextOutput> output;
 };
 
-// Allocates and makes `count` items, or returns nullptr; with the C
-// library, so that a failed allocation is a result the caller tests (new
-// would end the program, which is built without exceptions).
+// `count` value-initialized items, or null when the memory cannot be had:
+// the program is built without exceptions, and a failed allocation is a
+// result the run tests.
 template <class Item>
-Item* allocate(std::size_t count) {
-  Item* items = static_cast<Item*>(std::malloc(count * sizeof(Item)));
-  if (items != nullptr) {
-    for (std::size_t i = 0; i < count; ++i) ::new (static_cast<void*>(items + i)) Item();
-  }
-  return items;
+std::unique_ptr<Item[]> allocate(std::size_t count) {
+  return std::unique_ptr<Item[]>(new (std::nothrow) Item[count]());
 }
 
-// Ends and frees what allocate() made.
-template <class Item>
-void release(Item* items, std::size_t count) {
-  if (items == nullptr) return;
-  for (std::size_t i = 0; i < count; ++i) items[i].~Item();
-  std::free(items);
+// `count` bytes left as they are, or null when they cannot be had.
+std::unique_ptr<char8_t[]> allocate_bytes(std::size_t count) {
+  return std::unique_ptr<char8_t[]>(new (std::nothrow) char8_t[count]);
 }
 
 // What the threads of one conversion share. Every field below the lock is
@@ -153,7 +163,6 @@ class PieceRun {
  public:
   PieceRun(TextInput& in, TextOutput& out, const ConversionOptions& options, const PieceSettings& settings)
       : in_(in), out_(out), line_end_(out.line_end()), options_(options), settings_(settings) {}
-  ~PieceRun();
   PieceRun(const PieceRun&) = delete;
   PieceRun& operator=(const PieceRun&) = delete;
 
@@ -184,15 +193,18 @@ class PieceRun {
   // Opens the next piece for the reader, waiting for a slot; false once
   // the run is stopping.
   bool open_piece(Holding& held);
-  // Lends [from, to) of `block` to the open piece.
-  void lend(InputBlock* block, const char8_t* from, const char8_t* to);
-  // Hands back the view a worker has read; its block is free again once
-  // no view lends it.
-  void give_back(InputView* view);
+  // Adds [from, to) of `block` to the open piece's text.
+  void add_view(InputBlock* block, const char8_t* from, const char8_t* to);
+  // Returns the view a worker has read; its block is free again once all
+  // its views are read.
+  void return_view(InputView* view);
   // Puts the block a worker has filled in its piece's output.
   void put_filled(Worker& worker);
   // Wakes the workers that wait for `what`.
   void wake_workers_for(Wait what);
+  // Moves written_ past the pieces written whole and takes the next block
+  // to write; true when there is one, or nothing is left to write.
+  bool next_to_write(OutputBlock*& block);
 
   TextInput& in_;
   TextOutput& out_;
@@ -202,13 +214,13 @@ class PieceRun {
   const PieceSettings settings_;
 
   std::size_t block_count_ = 0, output_count_ = 0, output_size_ = 0, piece_slots_ = 0;
-  char8_t* input_bytes_ = nullptr;
-  char8_t* output_bytes_ = nullptr;
-  InputBlock* blocks_ = nullptr;
-  InputView* views_ = nullptr;
-  OutputBlock* outputs_ = nullptr;
-  Piece* pieces_ = nullptr;
-  Worker* workers_ = nullptr;
+  std::unique_ptr<char8_t[]> input_bytes_;
+  std::unique_ptr<char8_t[]> output_bytes_;
+  std::unique_ptr<InputBlock[]> blocks_;
+  std::unique_ptr<InputView[]> views_;
+  std::unique_ptr<OutputBlock[]> outputs_;
+  std::unique_ptr<Piece[]> pieces_;
+  std::unique_ptr<Worker[]> workers_;
   unsigned started_workers_ = 0;
   bool reader_started_ = false;
   Thread reader_thread_;
@@ -225,16 +237,6 @@ class PieceRun {
   bool stopping_ = false;
 };
 
-PieceRun::~PieceRun() {
-  release(workers_, settings_.threads);
-  release(pieces_, piece_slots_);
-  release(outputs_, output_count_);
-  release(views_, 2 * block_count_);
-  release(blocks_, block_count_);
-  std::free(output_bytes_);
-  std::free(input_bytes_);
-}
-
 bool PieceRun::allocate_all() {
   const std::size_t threads = settings_.threads;
   // The reader reads ahead while every worker holds a block or two.
@@ -249,10 +251,10 @@ bool PieceRun::allocate_all() {
   // Each block has a cell before it and BUFFER_SLACK bytes after it, which
   // the streams may read.
   const std::size_t input_stride = 1 + settings_.piece_size + BUFFER_SLACK;
-  input_bytes_ = static_cast<char8_t*>(std::malloc(block_count_ * input_stride));
-  output_bytes_ = static_cast<char8_t*>(std::malloc(output_count_ * output_size_));
+  input_bytes_ = allocate_bytes(block_count_ * input_stride);
+  output_bytes_ = allocate_bytes(output_count_ * output_size_);
   blocks_ = allocate<InputBlock>(block_count_);
-  // A block lends at most two views: the end of one piece, the start of the next.
+  // A block has at most two views: the end of one piece, the start of the next.
   views_ = allocate<InputView>(2 * block_count_);
   outputs_ = allocate<OutputBlock>(output_count_);
   pieces_ = allocate<Piece>(piece_slots_);
@@ -262,7 +264,7 @@ bool PieceRun::allocate_all() {
     return false;
   }
   for (std::size_t i = 0; i < block_count_; ++i) {
-    blocks_[i].bytes = input_bytes_ + i * input_stride + 1;
+    blocks_[i].bytes = input_bytes_.get() + i * input_stride + 1;
     // The cell before a block is compared before anything is read into it.
     blocks_[i].bytes[-1] = 0;
     blocks_[i].next = free_blocks_;
@@ -273,7 +275,7 @@ bool PieceRun::allocate_all() {
     free_views_ = &views_[i];
   }
   for (std::size_t i = 0; i < output_count_; ++i) {
-    outputs_[i].bytes = output_bytes_ + i * output_size_;
+    outputs_[i].bytes = output_bytes_.get() + i * output_size_;
     free_outputs_.put(&outputs_[i]);
   }
   free_output_count_ = output_count_;
@@ -321,7 +323,7 @@ bool PieceRun::open_piece(Holding& held) {
   return true;
 }
 
-void PieceRun::lend(InputBlock* block, const char8_t* from, const char8_t* to) {
+void PieceRun::add_view(InputBlock* block, const char8_t* from, const char8_t* to) {
   InputView* view = free_views_;
   free_views_ = view->next;
   view->block = block;
@@ -332,7 +334,7 @@ void PieceRun::lend(InputBlock* block, const char8_t* from, const char8_t* to) {
   if (open.worker != nullptr) open.worker->waiter.wake_for(Wait::input);
 }
 
-void PieceRun::give_back(InputView* view) {
+void PieceRun::return_view(InputView* view) {
   InputBlock* block = view->block;
   view->next = free_views_;
   free_views_ = view;
@@ -354,7 +356,7 @@ void PieceRun::read_pieces() {
       if (stopping_) break;
       block = free_blocks_;
       free_blocks_ = block->next;
-      // The reader's own hold: a piece that has read its part of the block
+      // The reader's own count: a piece that has read its part of the block
       // must not free it while the next piece waits for a slot.
       block->views = 1;
     }
@@ -366,16 +368,16 @@ void PieceRun::read_pieces() {
     if (got > 0 && open) {
       if (line_end == nullptr) {
         // A part of a long line: the piece goes on.
-        lend(block, block->bytes, end);
+        add_view(block, block->bytes, end);
       } else {
         // The piece ends with the block's first LF; the next one starts
         // after it.
-        lend(block, block->bytes, line_end + 1);
+        add_view(block, block->bytes, line_end + 1);
         Piece& ended = piece(made_ - 1);
         ended.input_complete = true;
         if (ended.worker != nullptr) ended.worker->waiter.wake_for(Wait::input);
         open = line_end + 1 < end && open_piece(held);
-        if (open) lend(block, line_end + 1, end);
+        if (open) add_view(block, line_end + 1, end);
         reading = open || line_end + 1 == end;
       }
     } else {
@@ -404,16 +406,16 @@ void Worker::store(const char8_t* bytes, std::size_t count) { run->store(*this, 
 
 ByteSpan PieceRun::next_span(Worker& worker) {
   Holding held(lock_);
-  if (worker.lent != nullptr) {
-    give_back(worker.lent);
-    worker.lent = nullptr;
+  if (worker.reading != nullptr) {
+    return_view(worker.reading);
+    worker.reading = nullptr;
   }
   Piece& text = piece(worker.piece);
   worker.waiter.wait_until(held, Wait::input,
                            [&] { return stopping_ || !text.input.empty() || text.input_complete; });
   if (stopping_ || text.input.empty()) return {nullptr, 0};
-  worker.lent = text.input.take();
-  return worker.lent->span;
+  worker.reading = text.input.take();
+  return worker.reading->span;
 }
 
 void PieceRun::put_filled(Worker& worker) {
@@ -458,20 +460,39 @@ void PieceRun::convert_pieces(Worker& worker) {
     }
     // Every piece but the first starts after a line end, which decides
     // whether NULs at its start can be padding.
-    TextInput* in = new (worker.input_room) TextInput(static_cast<ByteSource&>(worker), worker.piece > 0);
-    TextOutput* out = new (worker.output_room) TextOutput(static_cast<ByteSink&>(worker), settings_.stream_capacity, line_end_);
-    convert_tab_form(*in, *out, options_);
-    out->close();
-    in->close();
-    out->~TextOutput();
-    in->~TextInput();
+    TextInput& in = worker.input.emplace(static_cast<ByteSource&>(worker), worker.piece > 0);
+    TextOutput& out = worker.output.emplace(static_cast<ByteSink&>(worker), settings_.stream_capacity, line_end_);
+    convert_tab_form(in, out, options_);
+    out.close();
+    in.close();
+    worker.output.reset();
+    worker.input.reset();
     Holding held(lock_);
-    if (worker.lent != nullptr) give_back(worker.lent);
-    worker.lent = nullptr;
+    if (worker.reading != nullptr) return_view(worker.reading);
+    worker.reading = nullptr;
     if (worker.filling != nullptr) put_filled(worker);
     piece(worker.piece).output_complete = true;
     if (worker.piece == written_) writer_.wake_for(Wait::writing);
   }
+}
+
+bool PieceRun::next_to_write(OutputBlock*& block) {
+  while (written_ < made_) {
+    Piece& next = piece(written_);
+    if (!next.output.empty()) {
+      block = next.output.take();
+      return true;
+    }
+    if (!next.output_complete) return false;
+    // The piece is written whole: its slot is free, and the next piece's
+    // worker may take the last output block.
+    ++written_;
+    reader_.wake_for(Wait::piece);
+    if (written_ < made_ && piece(written_).worker != nullptr) {
+      piece(written_).worker->waiter.wake_for(Wait::output);
+    }
+  }
+  return reading_done_;
 }
 
 void PieceRun::write_pieces() {
@@ -479,26 +500,7 @@ void PieceRun::write_pieces() {
     OutputBlock* block = nullptr;
     {
       Holding held(lock_);
-      for (;;) {
-        if (written_ == made_) {
-          if (reading_done_) break;
-        } else if (Piece& next = piece(written_); !next.output.empty()) {
-          block = next.output.take();
-          break;
-        } else if (next.output_complete) {
-          // The piece is written whole: its slot is free, and the next
-          // piece's worker may take the last output block.
-          ++written_;
-          reader_.wake_for(Wait::piece);
-          if (written_ < made_ && piece(written_).worker != nullptr) {
-            piece(written_).worker->waiter.wake_for(Wait::output);
-          }
-          continue;
-        }
-        writer_.waiting = Wait::writing;
-        writer_.changed.wait(held.lock());
-        writer_.waiting = Wait::nothing;
-      }
+      writer_.wait_until(held, Wait::writing, [&] { return next_to_write(block); });
     }
     if (block == nullptr) break;
     out_.write_stored(block->bytes, block->size);

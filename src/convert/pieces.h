@@ -1,23 +1,11 @@
-// A large file converted in pieces on several threads. No state of the
-// conversion crosses an LF: every LF ends a line, a form feed counts only
-// at a line's start and CRs drop wherever they stand; only the first SUB
-// ends the text for every line after it, and the reader stops there, and
-// NUL padding, NULs after the last line end, can stand only in the last
-// piece (each piece's stream decides its NULs as the file's would, told
-// whether the piece starts after a line end). So the text is cut at line
-// starts, each piece is converted by
-// convert_tab_form() from memory into memory, and one writer writes the
-// pieces in input order: the output is the one a single conversion of the
-// whole text writes, byte for byte.
-//
-// One thread reads the file a block at a time and cuts it after the first
-// LF of each block: what comes before that LF ends the piece being read,
-// what comes after it starts the next one. A block without an LF, a part
-// of a long line, goes whole to the piece being read, which takes as many
-// blocks as its line does; each byte is looked at once. Converting threads
-// take the pieces in turn and read their blocks where they stand; the
-// calling thread writes their output in order. Memory is a fixed number of
-// blocks, whatever the size of the file or the length of a line.
+// A large file converted on several threads, in pieces cut at line
+// starts. No state of the conversion crosses an LF (CRs drop anywhere, a
+// form feed counts only at a line's start, only the first SUB ends the
+// text, and each piece's stream knows whether it starts after a line end,
+// which decides its NUL padding), so writing the pieces' conversions in
+// input order gives the bytes one conversion of the whole text gives.
+// Memory is a fixed number of blocks, whatever the file's size or its
+// longest line.
 #pragma once
 
 #include <cstddef>
@@ -57,7 +45,7 @@ struct PieceSettings {
   std::size_t stream_capacity = TEXT_BUFFER_SIZE;
 };
 
-// The converting threads of a run that is not told: one per processor, at
+// The converting threads a run takes by default: one per processor, at
 // most MOST_USEFUL_THREADS. Asking may read a file of the system.
 unsigned default_thread_count();
 

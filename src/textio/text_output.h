@@ -23,8 +23,8 @@ enum class LineEnd { crlf, lf };
 class ByteSink {
  public:
   // Takes `count` bytes as a file would store them (each LF already as the
-  // stream's line end);
-  // they are the sink's to copy, and are gone once it returns.
+  // stream's line end); they are the sink's to copy, and are gone once it
+  // returns.
   virtual void store(const char8_t* bytes, std::size_t count) = 0;
 
  protected:
@@ -67,8 +67,9 @@ class TextOutput {
   // watch it (TextInput::end_when_failed) for as long as the stream lives.
   const int* write_error() const { return &write_error_; }
 
-  // Appends the low 8 bits of `c` (an LF as line_end() says); returns that byte's
-  // value, or -1 once a write has failed or when the stream is not open.
+  // Appends the low 8 bits of `c` (an LF as line_end() says); returns that
+  // byte's value, or -1 once a write has failed or when the stream is not
+  // open.
   int put(int c);
 
   // Appends the `count` characters at `run`, which hold no LF, as they stand.
@@ -206,13 +207,14 @@ inline void TextOutput::write(const char8_t* run, std::size_t count) {
 }
 
 // Creates the file at `path`, or truncates it when it exists, for writing
-// only, `capacity` bytes at a time, each LF as `line_end` says; the result fails to open (is_open()
-// false, error() the reason) when it cannot be created. A /dev/std* or
-// /dev/fd/N path names a descriptor already held: it is duplicated and
-// written where it stands, never truncated. When `source` is given and
-// `path` names that file (the input being read), or the identity of the
-// file cannot be learnt, the file is left untouched and the result fails
-// to open, with is_input_file() true when it is the same file.
+// only, `capacity` bytes at a time, each LF as `line_end` says; the result
+// fails to open (is_open() false, error() the reason) when it cannot be
+// created. A /dev/std* or /dev/fd/N path names a descriptor already held:
+// it is duplicated and written where it stands, never truncated. When
+// `source` is given and `path` names that file (the input being read), or
+// the identity of the file cannot be learnt, the file is left untouched and
+// the result fails to open, with is_input_file() true when it is the same
+// file.
 TextOutput create_output(const char* path, const FileIdentity* source = nullptr,
                          std::size_t capacity = TEXT_BUFFER_SIZE, LineEnd line_end = LineEnd::crlf);
 

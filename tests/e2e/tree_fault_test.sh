@@ -4,15 +4,13 @@
 #          each call of each kind, once with EIO and, for the calls that
 #          store, once with ENOSPC; as root and without the capabilities
 #          that let a file without a name be linked by its descriptor, with
-#          one thread and with three;
-#   kill:  a run on a larger tree is killed (SIGKILL) part-way, again and
-#          again, and then interrupted (SIGINT) likewise.
+#          one thread and with three (kill_test.sh kills runs part-way).
 # After each run every original is byte for byte as it was or wholly
 # converted, never half written; the links stay links; no pending file is
 # left, but for a whole conversion when SIGKILL fell between naming it and
 # renaming it over its original; a run that fails says so with status 255
 # and messages that name it.
-# Usage: tree_fault_test.sh PROGRAM sweep|kill. Exits 77 (skipped) when
+# Usage: tree_fault_test.sh PROGRAM sweep. Exits 77 (skipped) when
 # strace is missing (sweep).
 set -u
 . "$(dirname "$0")/../support/test_lib.sh"
@@ -138,49 +136,3 @@ if [ "$mode" = sweep ]; then
   echo "$runs faulty runs lost nothing"
   exit 0
 fi
-
-# kill: a tree of many files of some size, killed after a few milliseconds,
-# then later and later.
-for d in $(seq 12); do
-  for f in $(seq 25); do make_source "pristine/d$d/F$f.FOR" 300; done
-done
-make_source pristine/MAIN.FOR 3
-ln -s MAIN.FOR pristine/link.FOR
-(cd pristine && find . -type f -name '*.FOR' | sed 's|^\./||' | sort) >files
-while read -r f; do
-  mkdir -p "expected/$(dirname "$f")"
-  "$prog" "pristine/$f" "expected/$f"
-done <files
-runs=0
-leftovers=0
-part_way=0
-for delay in 0.005 0.01 0.02 0.03 0.05 0.08 0.12 0.2; do
-  restore
-  "$prog" --in-place tree 2>err &
-  pid=$!
-  sleep "$delay"
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  status=$?
-  check "killed after ${delay}s"
-  runs=$((runs + 1))
-done
-# Interrupted, a run finishes the files it has begun and leaves nothing.
-for delay in 0.01 0.03 0.08; do
-  restore
-  "$prog" --in-place tree 2>err &
-  pid=$!
-  sleep "$delay"
-  kill -INT "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  status=$?
-  check "interrupted after ${delay}s"
-  [ "$status" -ne 130 ] || grep -q '^tab2fixed: interrupted' err || fail "an interrupted run did not say so: $(cat err)"
-  runs=$((runs + 1))
-done
-[ "$part_way" -gt 0 ] || fail "no run was killed part-way: the tree is converted too fast to test this here"
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failures in $runs killed runs" >&2
-  exit 1
-fi
-echo "$part_way of $runs runs killed part-way, and none lost anything; $leftovers whole conversions were left under their pending names"
