@@ -11,6 +11,7 @@
 #include "cli/messages.h"
 #include "convert/converter.h"
 #include "run/entry.h"
+#include "run/file_conversion.h"
 #include "run/file_pool.h"
 #include "textio/characters.h"
 #include "textio/file_system.h"
@@ -78,29 +79,6 @@ bool is_within(const std::string& path, const std::string& folder) {
   if (path == folder) return true;
   const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
   return path.starts_with(prefix);
-}
-
-// Whether the file `fd` holds is converted already: no TAB, no SUB, and
-// every line ended as `line_end` says: every CR the first byte of a CR LF
-// and every LF the second, or no CR at all. Returns 1 when it is, 0 when
-// not, -1 with errno set when it cannot be read. The file's position is
-// left where it was.
-int is_converted(int fd, LineEnd line_end) {
-  char8_t block[16 * 1024];
-  std::int64_t offset = 0;
-  bool after_cr = false;
-  for (;;) {
-    const std::ptrdiff_t got = read_file_at(fd, block, sizeof block, offset);
-    if (got < 0) return -1;
-    if (got == 0) return after_cr ? 0 : 1;
-    for (std::ptrdiff_t i = 0; i < got; ++i) {
-      const char8_t byte = block[i];
-      if (byte == TAB || byte == SUB) return 0;
-      if (line_end == LineEnd::lf ? byte == CR : after_cr != (byte == LF)) return 0;
-      after_cr = byte == CR;
-    }
-    offset += got;
-  }
 }
 
 // Copies the bytes of `from` into `to` as they stand; returns 0, or -1 with
@@ -461,42 +439,68 @@ class TreeRun {
 
   // Writes the conversion of job->source (or, unless `convert`, its bytes
   // as they stand) into a pending file that takes the name `destination`
-  // only once it is whole.
+  // only once it is whole. A file whose conversion is its own bytes is not
+  // touched in place; one whose conversion would drop text is refused.
   void write_file_for(Job* job, const std::string& destination, bool convert, bool in_place) {
     FileStatus status;
     const int fd = open_regular_for_reading(job->source.c_str(), &status);
     if (fd < 0) return fail(job, failure("cannot open", job->shown, errno));
-    TextInput in(fd);
     if (in_place && status.links > 1) {
+      close_file(fd);
       return fail(job, quoted(job->shown) + " has " + std::to_string(status.links) +
                            " hard links: left as it is, since a new file would split them");
     }
-    if (convert) {
-      const int converted = is_converted(fd, options_.line_end);
-      if (converted < 0) return fail(job, failure("cannot read", job->shown, errno));
-      if (converted == 1) {
-        job->outcome = Outcome::skipped;
-        job->note = quoted(job->shown) + ": already converted, " + (in_place ? "left as it is" : "copied as it is");
-        if (in_place) return;
-        convert = false;
-      }
-    }
     PendingFile pending;
-    if (create_pending(destination.c_str(), &pending) < 0) {
-      return fail(job, failure(in_place ? "cannot create a new file beside" : "cannot create", destination, errno));
-    }
+    bool created = false;
+    int create_error = 0;
+    auto make_output = [&]() -> int {
+      if (create_pending(destination.c_str(), &pending) < 0) {
+        create_error = errno;
+        return -1;
+      }
+      created = true;
+      return pending.fd;
+    };
     int read_error = 0, write_error = 0;
     if (convert) {
-      const int out_fd = duplicate(pending.fd);
-      TextOutput out(out_fd, errno, TEXT_BUFFER_SIZE, options_.line_end);
-      in.end_when_failed(out.write_error());
-      convert_tab_form(in, out, options_.conversion);
-      read_error = in.error();
-      if (out.close() < 0) write_error = out.error();
-    } else {
+      const FileResult result =
+          convert_file(fd, status.size, options_.conversion, options_.line_end, !in_place, make_output);
+      switch (result.verdict) {
+        case FileVerdict::converted:
+          break;
+        case FileVerdict::unchanged:
+          job->outcome = Outcome::skipped;
+          job->note = quoted(job->shown) + ": already converted, " + (in_place ? "left as it is" : "copied as it is");
+          convert = false;
+          break;
+        case FileVerdict::text_after_end:
+        case FileVerdict::binary:
+          close_file(fd);
+          if (created) discard_pending(&pending);
+          return fail(job, quoted(job->shown) +
+                               (result.verdict == FileVerdict::binary
+                                    ? ": holds NUL bytes inside its text (a binary file?): left as it is"
+                                    : ": text follows the Ctrl-Z that ends it, which the conversion would drop: "
+                                      "left as it is"));
+        case FileVerdict::read_failed:
+          read_error = result.error;
+          break;
+        case FileVerdict::write_failed:
+          write_error = result.error;
+          break;
+      }
+      if (job->outcome == Outcome::skipped && in_place) {
+        close_file(fd);
+        return;
+      }
+    } else if (make_output() >= 0) {
       copy_bytes(fd, pending.fd, &read_error, &write_error);
     }
-    in.close();
+    close_file(fd);
+    if (!created && create_error != 0) {
+      return fail(job, failure(in_place ? "cannot create a new file beside" : "cannot create", destination,
+                               create_error));
+    }
     if (read_error != 0 || write_error != 0) {
       discard_pending(&pending);
       if (read_error != 0) return fail(job, failure("cannot read", job->shown, read_error));

@@ -281,6 +281,75 @@ case_options_are_those_of_the_two_path_form() {
   grep -q '^usage: ' err || fail "--in-place with nothing to convert: $(cat err)"
 }
 
+# A file whose conversion would drop text (text after the Ctrl-Z that ends
+# it) or that holds NULs inside its text (a binary file) is left as it
+# is, named and counted as failed; Ctrl-Z and NUL padding after the end
+# are no text, and a file padded so is converted as the two-path form does.
+case_nothing_cut_short() {
+  mkdir -p src
+  printf '\tPROGRAM A\r\n\tEND\r\n\032\tSUBROUTINE B\r\n\tEND\r\n' >src/after.f
+  printf '\tX = 1\r\n\000\000\tY = 2\r\n' >src/binary.f
+  head -c 3000 /bin/true >src/prog.f 2>/dev/null || printf '\177ELF\002\001\000\000\tX\n' >src/prog.f
+  printf '\tX = 1\r\n\032\032\000\000\032' >src/padded.f
+  printf '\tX = 1\r\n\000\000\000' >src/nuls.f
+  cp -a src pristine
+  mkdir expected
+  for f in padded nuls; do "$prog" "src/$f.f" "expected/$f.f" || fail "the two-path form failed on $f.f"; done
+  for mode in --to=fixed --in-place; do
+    run "$mode" src
+    expect_status 255
+    expect_lines err \
+      "tab2fixed: 'src/after.f': text follows the Ctrl-Z that ends it, which the conversion would drop: left as it is" \
+      "tab2fixed: 'src/binary.f': holds NUL bytes inside its text (a binary file?): left as it is" \
+      "tab2fixed: 'src/prog.f': holds NUL bytes inside its text (a binary file?): left as it is" \
+      "tab2fixed: 2 files converted, 3 failed, 0 skipped"
+    for f in after binary prog; do
+      same "src/$f.f" "pristine/$f.f"
+      [ ! -e "fixed/$f.f" ] || fail "$mode wrote fixed/$f.f"
+    done
+  done
+  for f in padded nuls; do same "src/$f.f" "expected/$f.f"; same "fixed/$f.f" "expected/$f.f"; done
+  # The two-path form stays as it is: it converts the text up to the Ctrl-Z.
+  "$prog" src/after.f two.f || fail "the two-path form refused text after a Ctrl-Z"
+  printf '      PROGRAM A\r\n      END\r\n' | cmp -s - two.f || fail "the two-path form changed: $(od -c two.f)"
+}
+
+# For every input of the fuzz corpus and every example, --in-place and --to
+# give the bytes of the two-path form, or refuse the file and leave it as
+# it is; a second --in-place changes nothing, not even a time.
+case_tree_modes_give_the_two_path_bytes() {
+  local f name i=0
+  mkdir -p src expected
+  for f in "$source_dir"/tests/fuzz/corpus/* "$source_dir"/tests/fuzz/regressions/* "$source_dir"/examples/*; do
+    [ -f "$f" ] || continue
+    i=$((i + 1))
+    name=$(printf 'input%03d.f' "$i")
+    cp "$f" "src/$name"
+    "$prog" "$f" "expected/$name" || fail "the two-path form failed on $f"
+  done
+  [ "$i" -gt 20 ] || fail "the corpus and examples were not found under $source_dir"
+  cp -a src pristine
+  run --to=fixed src
+  cp err err-to
+  run --in-place src
+  cmp -s err err-to || fail "--to and --in-place disagree: $(cat err-to) against $(cat err)"
+  for f in src/*; do
+    name=$(basename "$f")
+    if grep -q "'src/$name'" err; then
+      same "$f" "pristine/$name"
+      [ ! -e "fixed/$name" ] || fail "--to wrote the refused $name"
+    else
+      same "$f" "expected/$name"
+      same "fixed/$name" "expected/$name"
+    fi
+  done
+  find src -printf '%P %i %T@\n' | sort >before
+  run --in-place src
+  find src -printf '%P %i %T@\n' | sort >after
+  cmp -s before after || fail "a second --in-place changed files: $(diff before after)"
+  grep -q " 0 files converted\| 0 file converted" err || fail "a second --in-place converted: $(cat err)"
+}
+
 # On Windows the runs over many files are not built: they say so and touch
 # nothing.
 case_refused_where_not_built() {
