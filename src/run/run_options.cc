@@ -55,6 +55,8 @@ OptionProblem take_option(int argc, const char* const* argv, int* index, RunOpti
     options->keep_date = true;
   } else if (arg == "--verbose") {
     options->verbose = true;
+  } else if (arg == "--follow-links") {
+    options->follow_links = true;
   } else if (take_value(argc, argv, index, "--suffix", &value)) {
     if (value == nullptr || *value == '\0' || std::string_view(value) == ".") {
       return {"a suffix must follow", argv[*index]};

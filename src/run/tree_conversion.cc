@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "cli/messages.h"
@@ -216,7 +217,7 @@ class TreeRun {
   void plan_folder(const std::string& root) {
     walked_ = true;
     current_root_ = root;
-    if (to_folder() && roots_.count(root) == 0) {
+    if (roots_.count(root) == 0) {
       std::string canonical;
       if (resolve_path(root.c_str(), &canonical) == 0) roots_[root] = canonical;
     }
@@ -265,6 +266,15 @@ class TreeRun {
         jobs_.push_back(std::move(job));
         return;
       }
+      // A link found in a folder may lead anywhere: whoever can write the
+      // tree could otherwise have any file rewritten.
+      if (leaves_root(job.source)) {
+        job.outcome = Outcome::skipped;
+        job.message = quoted(entry.path) + " links to a file outside " + quoted(current_root_) +
+                      ": left as it is (--follow-links converts it)";
+        jobs_.push_back(std::move(job));
+        return;
+      }
     }
     if (job.status.identity.kind != FileKind::regular) {
       fail(&job, quoted(entry.path) + " is not a regular file: left as it is");
@@ -299,17 +309,45 @@ class TreeRun {
       jobs_.push_back(std::move(job));
       return;
     }
-    if (link && (!entry.chosen || entry.dangling || keeps_link(entry, job.link_text))) {
-      if (entry.dangling && !options_.copy_others) {
-        fail(&job, failure("cannot open", entry.path, entry.named_error));
-      } else {
+    if (link && entry.dangling) {
+      if (options_.copy_others) {
         job.kind = Job::Kind::copy_link;
+      } else {
+        fail(&job, failure("cannot open", entry.path, entry.named_error));
       }
       jobs_.push_back(std::move(job));
       return;
     }
-    if (link && (resolve_path(entry.path.c_str(), &job.source) < 0 ||
-                 status_of_path(job.source.c_str(), true, &job.status) < 0)) {
+    std::string target;
+    if (link && resolve_path(entry.path.c_str(), &target) < 0) {
+      fail(&job, failure("cannot open", entry.path, errno));
+      jobs_.push_back(std::move(job));
+      return;
+    }
+    // A link is copied as it stands only when its copy names the copy of
+    // what it names: its text stays within the tree, and it names a file
+    // converted here (or, a link not chosen, anything copied here). One
+    // whose text leaves the tree would name a source file: it becomes the
+    // copy of the file it names when that lies within the folder; one that
+    // names a file outside is copied as the link it is with --copy-others
+    // (it names nothing of this tree), else left out.
+    if (link && keeps_link(entry, job.link_text, target)) {
+      job.kind = Job::Kind::copy_link;
+      jobs_.push_back(std::move(job));
+      return;
+    }
+    if (link && leaves_root(target)) {
+      if (options_.copy_others) {
+        job.kind = Job::Kind::copy_link;
+      } else {
+        job.outcome = Outcome::skipped;
+        job.message = quoted(entry.path) + " links to a file outside " + quoted(current_root_) +
+                      ": not copied (--follow-links converts it)";
+      }
+      jobs_.push_back(std::move(job));
+      return;
+    }
+    if (link && (job.source = target, status_of_path(target.c_str(), true, &job.status) < 0)) {
       fail(&job, failure("cannot open", entry.path, errno));
       jobs_.push_back(std::move(job));
       return;
@@ -340,14 +378,45 @@ class TreeRun {
     jobs_.push_back(std::move(job));
   }
 
-  // A link to a chosen file of the same tree, by a path relative to where
-  // it stands, names that file's converted copy once copied as it is.
-  bool keeps_link(const TreeEntry& entry, const std::string& text) {
+  // True when `target`, a canonical path that a link found in a walk
+  // names, lies outside the folder walked, and --follow-links was not
+  // given; a link named on the command line is always followed.
+  bool leaves_root(const std::string& target) {
+    if (current_root_.empty() || options_.follow_links) return false;
+    const std::string& root = roots_[current_root_];
+    return root.empty() || !is_within(target, root) || target == root;
+  }
+
+  // True when the text of the link `entry`, read from the link's own
+  // folder, is relative and never climbs above the root, so that its copy
+  // names something within DEST; and what it names, `target`, lies within
+  // the tree and is copied there: a chosen file, or with --copy-others
+  // anything (a link not chosen is planned only then).
+  bool keeps_link(const TreeEntry& entry, const std::string& text, const std::string& target) {
     if (current_root_.empty() || text.empty() || text.front() == '/') return false;
-    std::string target;
-    if (resolve_path(entry.path.c_str(), &target) < 0) return false;
-    return is_within(target, roots_[current_root_]) && target != roots_[current_root_] &&
-           options_.suffixes.matches(last_part(target));
+    std::size_t depth = 0;
+    const std::string folder = parent_of(entry.relative);
+    for (std::size_t start = 0; start < folder.size();) {
+      std::size_t slash = folder.find('/', start);
+      if (slash == std::string::npos) slash = folder.size();
+      if (slash > start) ++depth;
+      start = slash + 1;
+    }
+    for (std::size_t start = 0; start <= text.size();) {
+      std::size_t slash = text.find('/', start);
+      if (slash == std::string::npos) slash = text.size();
+      const std::string_view part(text.data() + start, slash - start);
+      if (part == "..") {
+        if (depth == 0) return false;
+        --depth;
+      } else if (!part.empty() && part != ".") {
+        ++depth;
+      }
+      start = slash + 1;
+    }
+    const std::string& root = roots_[current_root_];
+    if (!is_within(target, root) || target == root) return false;
+    return !entry.chosen || options_.suffixes.matches(last_part(target));
   }
 
   static std::string join(const std::string& folder, const std::string& relative) {

@@ -17,6 +17,7 @@ struct TreeOptions {
   bool copy_others = false;  // to_folder: copy what is not converted too
   bool keep_date = false;    // in_place: keep the times of each file
   bool verbose = false;      // say on standard output what became of each file
+  bool follow_links = false; // convert what a link found in a folder names, even outside that folder
   unsigned threads = 0;      // files converted at once; 0 for one per processor
   SuffixSet suffixes;        // what chooses files in a folder
   ConversionOptions conversion;

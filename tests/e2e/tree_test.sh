@@ -281,6 +281,63 @@ case_options_are_those_of_the_two_path_form() {
   grep -q '^usage: ' err || fail "--in-place with nothing to convert: $(cat err)"
 }
 
+# A link found in a folder leads no write out of it: a link to a file
+# outside is left as it is, named and counted as skipped, unless
+# --follow-links; under --to, a link is copied as a link only when its
+# text stays within the tree and names a converted file, and never so
+# that it names a file of the source tree.
+case_links_never_lead_out_of_the_tree() {
+  make_source t/a.f
+  make_source victim/passwd
+  ln -s ../victim/passwd t/evil.f
+  ln -s "$PWD/victim/passwd" t/abs-evil.f
+  mkdir expected
+  "$prog" t/a.f expected/a.f
+  "$prog" victim/passwd expected/passwd
+  cp -a victim pristine-victim
+  run --in-place t
+  expect_status 0
+  expect_lines err \
+    "tab2fixed: 't/abs-evil.f' links to a file outside 't': left as it is (--follow-links converts it)" \
+    "tab2fixed: 't/evil.f' links to a file outside 't': left as it is (--follow-links converts it)" \
+    "tab2fixed: 1 file converted, 0 failed, 2 skipped"
+  same victim/passwd pristine-victim/passwd
+  same t/a.f expected/a.f
+  # Named on the command line, a link is followed as ever.
+  run --in-place t/evil.f
+  expect_status 0
+  same victim/passwd expected/passwd
+  cp pristine-victim/passwd victim/passwd
+  run --in-place --follow-links t
+  expect_status 0
+  same victim/passwd expected/passwd
+  [ -L t/evil.f ] || fail "the link was replaced"
+
+  # Under --to: back into the source tree, absolute, out and in again.
+  rm -rf victim && cp -a pristine-victim victim
+  make_source src/a.f
+  "$prog" src/a.f expected/src-a.f
+  ln -s ../src/a.f src/back.f
+  ln -s "$PWD/src/a.f" src/abs.f
+  ln -s a.f src/near.f
+  ln -s ../victim/passwd src/out.f
+  run --to=dest src
+  expect_status 0
+  expect_lines err \
+    "tab2fixed: 'src/out.f' links to a file outside 'src': not copied (--follow-links converts it)" \
+    "tab2fixed: 3 files converted, 0 failed, 1 skipped"
+  [ "$(readlink dest/near.f)" = a.f ] || fail "a link within the tree was not copied as a link"
+  for f in back abs; do
+    [ ! -L "dest/$f.f" ] || fail "$f.f copied as the link $(readlink "dest/$f.f")"
+    same "dest/$f.f" expected/src-a.f
+  done
+  [ ! -e dest/out.f ] && [ ! -L dest/out.f ] || fail "a link out of the tree was copied without --copy-others"
+  run --to=whole --copy-others src
+  expect_status 0
+  [ "$(readlink whole/out.f)" = ../victim/passwd ] || fail "a link out of the tree was not copied as it is"
+  same victim/passwd pristine-victim/passwd
+}
+
 # A file whose conversion would drop text (text after the Ctrl-Z that ends
 # it) or that holds NULs inside its text (a binary file) is left as it
 # is, named and counted as failed; Ctrl-Z and NUL padding after the end
