@@ -155,8 +155,9 @@ const char* tree_option_given(const RunOptions& options) {
 }
 
 // Converts the files and folders named by the operands in place or into
-// the folder of --to, as `options` say; returns the exit status.
-int convert_many(const RunOptions& options) {
+// the folder of --to, as `options` say; returns the exit status, and the
+// signal that interrupted the run.
+TreeResult convert_many(const RunOptions& options) {
   TreeOptions tree;
   tree.mode = options.tree == RunOptions::Tree::in_place ? TreeOptions::Mode::in_place : TreeOptions::Mode::to_folder;
   if (options.destination != nullptr) tree.destination = options.destination;
@@ -214,13 +215,15 @@ int run(int argc, const char* const* argv) {
     complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }
-  const int status = options.tree != RunOptions::Tree::none
-                         ? convert_many(options)
-                         : convert(options.operands[0], options.operands[1], options);
+  const TreeResult result = options.tree != RunOptions::Tree::none
+                               ? convert_many(options)
+                               : TreeResult{convert(options.operands[0], options.operands[1], options), 0};
   // Nothing is printed on standard output but through a held descriptor;
   // its stream is tested all the same, as every program of the two is.
   if (finish_standard_output(PROGRAM) < 0) return FAILURE_STATUS;
-  return status;
+  // An interrupted run ends as the signal would have ended it.
+  if (result.signal != 0) end_by_signal(result.signal);
+  return result.status;
 }
 
 }  // namespace tab2fixed

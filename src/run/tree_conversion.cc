@@ -1,6 +1,7 @@
 #include "run/tree_conversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -40,14 +41,25 @@ struct Job {
   PendingFile pending;  // written whole, to be synced and named
 };
 
-// Files replaced in place are synced a run at a time: a thread writes
-// every file of its run, asking the device to store each as it is done,
-// then waits for them all, then renames them all, so that one flush of the
-// file system's journal serves the run; a rename between two waits would
-// make the journal flush again for the next.
-constexpr std::size_t IN_PLACE_RUN = 16;
+// Files replaced in place are synced a batch at a time: a thread writes
+// every file of its batch, asks the device to begin storing each, gives it
+// a random name beside its original and closes it; then one sync of each
+// file system stores the whole batch, and only then are the files renamed
+// over their originals. One journal commit serves the batch, and no file
+// of it holds a descriptor while it waits. A rename between two syncs
+// would make the journal commit again for the next.
+constexpr std::size_t IN_PLACE_BATCH = 256;
 // Files a thread takes at a time into a separate tree.
 constexpr std::size_t COPY_RUN = 4;
+// Threads for a tree unless -j says: beyond a few, threads mostly wait
+// for the locks of the directories they rename in.
+constexpr unsigned DEFAULT_TREE_THREADS = 4;
+// Descriptors a thread may hold at once: the file read, the file written,
+// the second descriptors of a large file's streams, and the folders held
+// for the sync of its batch; and those the process keeps besides (the
+// standard streams, what the C library opens).
+constexpr std::size_t DESCRIPTORS_PER_THREAD = 8;
+constexpr std::size_t DESCRIPTORS_KEPT = 16;
 
 constexpr const char PROGRAM[] = "tab2fixed";
 
@@ -108,25 +120,30 @@ class TreeRun {
  public:
   explicit TreeRun(const TreeOptions& options) : options_(options) {}
 
-  int run(const std::vector<std::string>& paths) {
+  TreeResult run(const std::vector<std::string>& paths) {
     if (!tree_writes_supported()) {
       complain(PROGRAM, "--in-place and --to are not available on this system");
-      return FAILURE_STATUS;
+      return {FAILURE_STATUS, 0};
     }
-    if (options_.mode == TreeOptions::Mode::to_folder && !prepare_destination(paths)) return FAILURE_STATUS;
+    if (options_.mode == TreeOptions::Mode::to_folder && !prepare_destination(paths)) return {FAILURE_STATUS, 0};
     for (const std::string& path : paths) plan_argument(path);
     // Ctrl-C lets the files begun be finished, so that none is left behind
     // under a pending name; the rest are not begun.
     catch_interrupts(&interrupted_);
-    const unsigned threads = options_.threads == 0 ? processor_count() : options_.threads;
+    const unsigned threads = thread_count();
+    std::size_t batch = COPY_RUN;
+    if (!to_folder()) batch = std::clamp<std::size_t>((jobs_.size() + threads - 1) / threads, 1, IN_PLACE_BATCH);
     run_in_order(
-        jobs_.size(), threads, to_folder() ? COPY_RUN : IN_PLACE_RUN,
+        jobs_.size(), threads, batch,
         [this](std::size_t first, std::size_t end) {
-          for (std::size_t i = first; i < end; ++i) perform(&jobs_[i]);
-          for (std::size_t i = first; i < end; ++i) sync_written(&jobs_[i]);
-          for (std::size_t i = first; i < end; ++i) replace_original(&jobs_[i]);
+          if (to_folder()) {
+            for (std::size_t i = first; i < end; ++i) perform(&jobs_[i]);
+          } else {
+            replace_batch(first, end);
+          }
         },
         [this](std::size_t i) { tell(jobs_[i]); });
+    release_interrupts();
     finish_folders();
     if (interrupted_ != 0) complain(PROGRAM, "interrupted: the files not yet begun were left as they are");
     if (walked_ || interrupted_ != 0) {
@@ -136,13 +153,21 @@ class TreeRun {
       complain(PROGRAM, "%lld file%s converted, %s%lld failed, %lld skipped", converted, converted == 1 ? "" : "s",
                copied.c_str(), counts_[Outcome::failed], counts_[Outcome::skipped]);
     }
-    if (finish_standard_output(PROGRAM) < 0) return FAILURE_STATUS;
-    if (interrupted_ != 0) end_by_signal(interrupted_);
-    return counts_[Outcome::failed] == 0 ? 0 : FAILURE_STATUS;
+    return {counts_[Outcome::failed] == 0 ? 0 : FAILURE_STATUS, interrupted_.load()};
   }
 
  private:
   bool to_folder() const { return options_.mode == TreeOptions::Mode::to_folder; }
+
+  // The threads of -j, or a few; never so many that their descriptors
+  // together could pass the process's limit.
+  unsigned thread_count() const {
+    std::size_t threads = options_.threads == 0 ? std::min(processor_count(), DEFAULT_TREE_THREADS) : options_.threads;
+    const std::size_t limit = open_file_limit();
+    const std::size_t room = limit > DESCRIPTORS_KEPT + DESCRIPTORS_PER_THREAD ? limit - DESCRIPTORS_KEPT : 0;
+    threads = std::clamp<std::size_t>(room / DESCRIPTORS_PER_THREAD, 1, threads);
+    return static_cast<unsigned>(threads);
+  }
 
   // Refuses a destination inside a source folder, or a source folder
   // inside it, before anything is written; then makes it when missing.
@@ -478,7 +503,7 @@ class TreeRun {
   }
 
   void perform(Job* job) {
-    if (interrupted_ != 0) return;
+    if (interrupted_.load() != 0) return;
     switch (job->kind) {
       case Job::Kind::told:
         return;
@@ -586,12 +611,16 @@ class TreeRun {
       return fail(job, failure("cannot keep the mode, owner and group of", job->shown, error));
     }
     if (in_place) {
-      if (start_write_out(pending) < 0) {
+      // Where no call syncs a whole file system, each file is synced
+      // before it is named.
+      if ((syncs_whole_file_systems() ? start_write_out(pending) : sync_pending(pending)) < 0 ||
+          name_and_close_pending(&pending) < 0) {
         const int error = errno;
         discard_pending(&pending);
-        return fail(job, failure("cannot write", destination, error));
+        return fail(job, failure("cannot write", job->shown, error));
       }
       job->pending = pending;
+      job->status = status;
       return;
     }
     if (commit_pending(&pending, destination.c_str()) < 0) {
@@ -607,20 +636,66 @@ class TreeRun {
     job->note = quoted(job->shown) + (convert ? ": converted" : ": copied");
   }
 
-  // Waits until the whole conversion of job->source is on the device: the
-  // original is replaced only by what is stored.
-  void sync_written(Job* job) {
-    if (job->pending.fd < 0 || sync_pending(job->pending) == 0) return;
-    const int error = errno;
-    discard_pending(&job->pending);
-    fail(job, failure("cannot write", job->source, error));
+  // Converts the files of [first, end) in place as one batch: each written
+  // and named beside its original, then their file systems synced, then
+  // each renamed over its original. Where a sync fails, each file of that
+  // file system is synced by itself, and those that fail are left as they
+  // were.
+  void replace_batch(std::size_t first, std::size_t end) {
+    struct Held {
+      std::uint64_t device;
+      int fd;
+      int error;
+    };
+    std::vector<Held> systems;
+    const bool whole = syncs_whole_file_systems();
+    for (std::size_t i = first; i < end; ++i) {
+      Job& job = jobs_[i];
+      if (job.kind != Job::Kind::convert_in_place || interrupted_.load() != 0) continue;
+      // The folder that is synced is open before the file is written, so
+      // that a failure to store it is reported to the sync.
+      if (whole && std::none_of(systems.begin(), systems.end(),
+                                [&](const Held& held) { return held.device == job.status.identity.device; })) {
+        const int fd = open_folder_to_sync(folder_of(job.source).c_str());
+        systems.push_back({job.status.identity.device, fd, fd < 0 ? errno : 0});
+      }
+      perform(&job);
+    }
+    for (Held& held : systems) {
+      if (held.fd >= 0) {
+        if (sync_file_system(held.fd) < 0) held.error = errno;
+        close_file(held.fd);
+      }
+    }
+    for (std::size_t i = first; i < end; ++i) {
+      Job& job = jobs_[i];
+      if (job.pending.named.empty()) continue;
+      const auto held = std::find_if(systems.begin(), systems.end(),
+                                     [&](const Held& h) { return h.device == job.status.identity.device; });
+      if (held != systems.end() && held->error != 0 && sync_named_pending(job.pending) < 0) {
+        const int error = errno;
+        discard_pending(&job.pending);
+        fail(&job, failure("cannot write", job.shown, error));
+        continue;
+      }
+      replace_original(&job);
+    }
   }
 
-  // Renames the synced conversion of job->source over the original.
+  static std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+  }
+
+  // Renames the synced conversion of job->source over the original, if
+  // the original is still what was read.
   void replace_original(Job* job) {
-    if (job->pending.fd < 0) return;
-    if (commit_pending(&job->pending, job->source.c_str()) < 0) {
-      return fail(job, failure("cannot replace", job->source, errno));
+    if (rename_pending_over(&job->pending, job->source.c_str(), job->status) < 0) {
+      if (errno == EAGAIN) {
+        return fail(job, quoted(job->shown) + " changed while it was converted: left as it is");
+      }
+      return fail(job, failure("cannot replace", job->shown, errno));
     }
     job->outcome = Outcome::converted;
     job->note = quoted(job->shown) + ": converted";
@@ -645,12 +720,12 @@ class TreeRun {
   std::vector<std::string> made_folders_;
   int folder_error_ = 0;
   std::map<Outcome, long long> counts_;
-  volatile std::sig_atomic_t interrupted_ = 0;
+  std::atomic<int> interrupted_{0};
 };
 
 }  // namespace
 
-int convert_tree(const TreeOptions& options, const std::vector<std::string>& paths) {
+TreeResult convert_tree(const TreeOptions& options, const std::vector<std::string>& paths) {
   return TreeRun(options).run(paths);
 }
 

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,7 +99,7 @@ std::string random_name() {
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
   x ^= x >> 31;
   static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = ".tab2fixed-";
+  std::string name = PENDING_PREFIX;
   for (int i = 0; i < 12; ++i, x /= 36) name += LETTERS[x % 36];
   return name;
 }
@@ -197,7 +198,17 @@ bool is_folder(const char* path) {
   return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-const char* error_text(int error) { return std::strerror(error); }
+namespace {
+// strerror_r comes in two forms: the GNU one returns the text, the POSIX
+// one fills the buffer and returns 0.
+[[maybe_unused]] const char* text_of(char* result, const char*) { return result; }
+[[maybe_unused]] const char* text_of(int result, const char* buffer) { return result == 0 ? buffer : "Unknown error"; }
+}  // namespace
+
+const char* error_text(int error) {
+  thread_local char buffer[256];
+  return text_of(::strerror_r(error, buffer, sizeof buffer), buffer);
+}
 
 int use_text_line_ends(int) { return 0; }
 
@@ -416,12 +427,21 @@ unsigned processor_count() {
 }
 
 namespace {
-volatile std::sig_atomic_t* interrupt_flag = nullptr;
-extern "C" void note_interrupt(int signal) { *interrupt_flag = signal; }
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler stores into the flag");
+std::atomic<std::atomic<int>*> interrupt_flag{nullptr};
+static_assert(std::atomic<std::atomic<int>*>::is_always_lock_free);
+extern "C" void note_interrupt(int signal) {
+  if (std::atomic<int>* flag = interrupt_flag.load()) flag->store(signal);
+}
 }  // namespace
 
-int catch_interrupts(volatile std::sig_atomic_t* caught) {
-  interrupt_flag = caught;
+void release_interrupts() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+  interrupt_flag.store(nullptr);
+}
+
+int catch_interrupts(std::atomic<int>* caught) {
+  interrupt_flag.store(caught);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = note_interrupt;
@@ -438,6 +458,81 @@ void end_by_signal(int signal) {
   ::signal(signal, SIG_DFL);
   ::raise(signal);
   ::_exit(128 + signal);
+}
+
+int name_and_close_pending(PendingFile* pending) {
+  int error = 0;
+  if (pending->named.empty() &&
+      under_free_name(pending->folder, &pending->named,
+                      [&](const char* path) { return link_nameless(pending->fd, path); }) < 0) {
+    error = errno;
+  }
+  if (::close(pending->fd) < 0 && error == 0) error = errno;
+  pending->fd = -1;
+  if (error == 0) return 0;
+  discard_pending(pending);
+  errno = error;
+  return -1;
+}
+
+bool syncs_whole_file_systems() {
+#ifdef __linux__
+  return true;
+#else
+  return false;
+#endif
+}
+
+int open_folder_to_sync(const char* folder) {
+  return retried([&] { return ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+}
+
+int sync_file_system(int fd) {
+#ifdef __linux__
+  return ::syncfs(fd);
+#else
+  (void)fd;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+int sync_named_pending(const PendingFile& pending) {
+  const int fd = retried([&] { return ::open(pending.named.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
+  if (fd < 0) return -1;
+  const int result = retried([&] { return ::fsync(fd); });
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return result;
+}
+
+int rename_pending_over(PendingFile* pending, const char* destination, const FileStatus& expected) {
+  struct stat now;
+  int error = 0;
+  if (retried([&] { return ::lstat(destination, &now); }) < 0) {
+    error = errno;
+  } else if (static_cast<std::uint64_t>(now.st_dev) != expected.identity.device ||
+             static_cast<std::uint64_t>(now.st_ino) != expected.identity.inode ||
+             static_cast<std::int64_t>(now.st_size) != expected.size ||
+             now.st_mtim.tv_sec != expected.modified.seconds || now.st_mtim.tv_nsec != expected.modified.nanoseconds) {
+    error = EAGAIN;
+  } else if (retried([&] { return ::rename(pending->named.c_str(), destination); }) < 0) {
+    error = errno;
+  }
+  if (error == 0) {
+    pending->named.clear();
+    return 0;
+  }
+  discard_pending(pending);
+  errno = error;
+  return -1;
+}
+
+std::size_t open_file_limit() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) < 0 || limit.rlim_cur == RLIM_INFINITY) return 1u << 20;
+  return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 void discard_pending(PendingFile* pending) {

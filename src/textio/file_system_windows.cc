@@ -226,8 +226,16 @@ int set_pending_attributes(const PendingFile&, const FileStatus&, bool, bool) { 
 int start_write_out(const PendingFile&) { return not_built(); }
 int sync_pending(const PendingFile&) { return not_built(); }
 int commit_pending(PendingFile*, const char*) { return not_built(); }
+int name_and_close_pending(PendingFile*) { return not_built(); }
+bool syncs_whole_file_systems() { return false; }
+int open_folder_to_sync(const char*) { return not_built(); }
+int sync_file_system(int) { return not_built(); }
+int sync_named_pending(const PendingFile&) { return not_built(); }
+int rename_pending_over(PendingFile*, const char*, const FileStatus&) { return not_built(); }
+std::size_t open_file_limit() { return 512; }
 void discard_pending(PendingFile*) {}
-int catch_interrupts(volatile std::sig_atomic_t*) { return not_built(); }
+int catch_interrupts(std::atomic<int>*) { return not_built(); }
+void release_interrupts() {}
 
 unsigned processor_count() {
   SYSTEM_INFO information;
