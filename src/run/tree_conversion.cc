@@ -255,6 +255,16 @@ class TreeRun {
             if (to_folder() && options_.copy_others) ensure_folder(entry.relative);
             return;
           }
+          // A pending file of an earlier run that was killed between
+          // naming a conversion and renaming it: named, never taken for
+          // a file of the tree.
+          if (last_part(entry.relative).starts_with(PENDING_PREFIX)) {
+            Job job;
+            job.message = quoted(entry.path) + ": left by an interrupted run (a conversion not renamed over its "
+                          "original): left as it is";
+            jobs_.push_back(std::move(job));
+            return;
+          }
           any = any || entry.chosen;
           plan_file(entry, false);
         },

@@ -338,6 +338,82 @@ case_links_never_lead_out_of_the_tree() {
   same victim/passwd pristine-victim/passwd
 }
 
+# The phases of a batch in place: a kill at each (written, named, synced,
+# renamed) leaves every original whole or converted, and nothing beside it
+# but whole conversions, which the next run names; that run converts the
+# rest.
+case_killed_at_each_phase_of_a_batch() {
+  needs strace "killing at a chosen call"
+  unsanitized_only "strace"
+  local i phase f
+  for i in $(seq 40); do make_source "tree/d$((i % 3))/F$i.FOR"; done
+  mkdir expected
+  (cd tree && find . -name '*.FOR' | sed 's|^\./||' | sort) >files
+  while read -r f; do mkdir -p "expected/$(dirname "$f")"; "$prog" "tree/$f" "expected/$f"; done <files
+  cp -a tree pristine
+  for phase in write:when=20 linkat:when=1 linkat:when=30 syncfs:when=1 rename:when=1 rename:when=25; do
+    rm -rf tree && cp -a pristine tree
+    strace -f -qq -o /dev/null -e "inject=${phase%%:*}:signal=SIGKILL:${phase#*:}" "$prog" -i -j 1 tree >out 2>err
+    while read -r f; do
+      cmp -s "tree/$f" "expected/$f" || cmp -s "tree/$f" "pristine/$f" || fail "$phase: $f is neither original nor converted"
+    done <files
+    for f in $(find tree -name '.tab2fixed-*'); do
+      find "expected/$(dirname "${f#tree/}")" -name '*.FOR' -exec cmp -s "$f" {} \; -print | grep -q . ||
+        fail "$phase: $f is no whole conversion"
+    done
+    left=$(find tree -name '.tab2fixed-*' | sort)
+    run -i tree
+    expect_status 0
+    for f in $left; do
+      grep -qF "tab2fixed: '$f': left by an interrupted run" err || fail "$phase: $f not named: $(cat err)"
+    done
+    while read -r f; do same "tree/$f" "expected/$f"; done <files
+  done
+}
+
+# When the sync of a file system fails, each file of the batch is synced
+# by itself: those that fail are left as they were and named, the others
+# are converted.
+case_failed_sync_falls_back_to_each_file() {
+  needs strace "failing syncfs"
+  unsanitized_only "strace"
+  local i
+  for i in $(seq 6); do make_source "tree/F$i.FOR"; done
+  mkdir expected
+  for i in $(seq 6); do "$prog" "tree/F$i.FOR" "expected/F$i.FOR"; done
+  cp -a tree pristine
+  strace -f -qq -o trace -e trace=fsync,syncfs -e inject=syncfs:error=EIO "$prog" -i -j 1 tree >out 2>err
+  status=$?
+  expect_status 0
+  [ "$(grep -c '^[0-9]* *fsync(' trace)" = 6 ] || fail "not every file was synced by itself: $(cat trace)"
+  for i in $(seq 6); do same "tree/F$i.FOR" "expected/F$i.FOR"; done
+  rm -rf tree && cp -a pristine tree
+  strace -f -qq -o /dev/null -e inject=syncfs:error=EIO -e inject=fsync:error=EIO:when=3 "$prog" -i -j 1 tree >out 2>err
+  status=$?
+  expect_status 255
+  expect_lines err "tab2fixed: cannot write 'tree/F3.FOR': Input/output error" \
+    "tab2fixed: 5 files converted, 1 failed, 0 skipped"
+  same tree/F3.FOR pristine/F3.FOR
+  for i in 1 2 4 5 6; do same "tree/F$i.FOR" "expected/F$i.FOR"; done
+  [ -z "$(find tree -name '.tab2fixed-*')" ] || fail "a pending file was left"
+}
+
+# Threads never hold more descriptors than the process may: with a low
+# limit and many threads, no file fails.
+case_few_descriptors_many_threads() {
+  local i
+  for i in $(seq 300); do make_source "tree/d$((i % 9))/F$i.FOR"; done
+  cp -a tree copy
+  (ulimit -n 32 && "$prog" -i -j 64 tree >out 2>err)
+  status=$?
+  expect_status 0
+  expect_lines err "tab2fixed: 300 files converted, 0 failed, 0 skipped"
+  (ulimit -n 32 && "$prog" --to=fixed -j 64 copy >out 2>err)
+  status=$?
+  expect_status 0
+  diff -r tree fixed >/dev/null || fail "--to under a low limit differs from --in-place"
+}
+
 # A file whose conversion would drop text (text after the Ctrl-Z that ends
 # it) or that holds NULs inside its text (a binary file) is left as it
 # is, named and counted as failed; Ctrl-Z and NUL padding after the end
