@@ -17,6 +17,7 @@
 #include "run/file_pool.h"
 #include "textio/characters.h"
 #include "textio/file_system.h"
+#include "textio/folder_descriptors.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 
@@ -32,6 +33,12 @@ struct Job {
   Kind kind = Kind::told;
   std::string shown;                      // the path the messages name
   std::string source;                     // the file read
+  // Where the file read lies: the folder `folder` (a relative path, empty
+  // for `root` itself) under `root`, a path opened as given; below it no
+  // link is followed.
+  std::string root;
+  std::string folder;
+  std::string name;
   std::vector<std::string> destinations;  // the first is written; the others become hard links to it
   std::string link_text;                  // of a symbolic link copied as it stands
   FileStatus status;                      // of the source, a link itself not followed
@@ -116,6 +123,71 @@ int copy_bytes(int from, int to, int* read_error, int* write_error) {
   }
 }
 
+// The folder a thread works in, held by descriptor together with the
+// folders it lies in under its root, so that the files of one folder, and
+// of the next beside it, cost no new walk down from the root. Each folder
+// below the root is opened relative to its parent and never through a link.
+class FolderCursor {
+ public:
+  FolderCursor() = default;
+  ~FolderCursor() { close_from(0); }
+  FolderCursor(const FolderCursor&) = delete;
+  FolderCursor& operator=(const FolderCursor&) = delete;
+
+  // A descriptor of the folder `relative` under `root`, held until the
+  // next call or the cursor's end; or -1 with errno set.
+  int open(const std::string& root, const std::string& relative) {
+    if (root != root_ || held_.empty()) {
+      close_from(0);
+      root_ = root;
+      const int fd = open_folder_path(root.c_str());
+      if (fd < 0) return -1;
+      held_.push_back({std::string(), fd});
+    }
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < relative.size();) {
+      std::size_t slash = relative.find('/', start);
+      if (slash == std::string::npos) slash = relative.size();
+      if (slash > start) parts.push_back(relative.substr(start, slash - start));
+      start = slash + 1;
+    }
+    std::size_t same = 0;
+    while (same < parts.size() && same + 1 < held_.size() && held_[same + 1].name == parts[same]) ++same;
+    close_from(same + 1);
+    for (std::size_t i = same; i < parts.size(); ++i) {
+      const int fd = open_folder_in(held_.back().fd, parts[i].c_str());
+      if (fd < 0) {
+        const int error = errno;
+        close_from(i + 1);
+        errno = error;
+        return -1;
+      }
+      held_.push_back({parts[i], fd});
+    }
+    return held_.back().fd;
+  }
+
+  // The depth of folders a cursor holds at most for `relative`: the root and each part.
+  static std::size_t depth(const std::string& relative) {
+    return 1 + static_cast<std::size_t>(std::count(relative.begin(), relative.end(), '/')) + (relative.empty() ? 0 : 1);
+  }
+
+ private:
+  struct Held {
+    std::string name;
+    int fd;
+  };
+  void close_from(std::size_t level) {
+    while (held_.size() > level) {
+      close_file(held_.back().fd);
+      held_.pop_back();
+    }
+    if (level == 0) root_.clear();
+  }
+  std::string root_;
+  std::vector<Held> held_;  // the root, then each folder below it
+};
+
 class TreeRun {
  public:
   explicit TreeRun(const TreeOptions& options) : options_(options) {}
@@ -127,6 +199,7 @@ class TreeRun {
     }
     if (options_.mode == TreeOptions::Mode::to_folder && !prepare_destination(paths)) return {FAILURE_STATUS, 0};
     for (const std::string& path : paths) plan_argument(path);
+    for (const Job& job : jobs_) deepest_ = std::max(deepest_, FolderCursor::depth(job.folder));
     // Ctrl-C lets the files begun be finished, so that none is left behind
     // under a pending name; the rest are not begun.
     catch_interrupts(&interrupted_);
@@ -137,6 +210,8 @@ class TreeRun {
         jobs_.size(), threads, batch,
         [this](std::size_t first, std::size_t end) {
           if (to_folder()) {
+            FolderCursor cursor;
+            cursor_ = &cursor;
             for (std::size_t i = first; i < end; ++i) perform(&jobs_[i]);
           } else {
             replace_batch(first, end);
@@ -165,7 +240,7 @@ class TreeRun {
     std::size_t threads = options_.threads == 0 ? std::min(processor_count(), DEFAULT_TREE_THREADS) : options_.threads;
     const std::size_t limit = open_file_limit();
     const std::size_t room = limit > DESCRIPTORS_KEPT + DESCRIPTORS_PER_THREAD ? limit - DESCRIPTORS_KEPT : 0;
-    threads = std::clamp<std::size_t>(room / DESCRIPTORS_PER_THREAD, 1, threads);
+    threads = std::clamp<std::size_t>(room / (DESCRIPTORS_PER_THREAD + deepest_), 1, threads);
     return static_cast<unsigned>(threads);
   }
 
@@ -285,6 +360,9 @@ class TreeRun {
     job.shown = entry.path;
     job.status = entry.status;
     job.source = entry.path;
+    job.root = current_root_.empty() ? folder_of(entry.path) : current_root_;
+    job.folder = current_root_.empty() ? std::string() : parent_of(entry.relative);
+    job.name = last_part(entry.path);
     if (to_folder()) {
       plan_copy(entry, named, std::move(job));
     } else if (entry.chosen) {
@@ -296,7 +374,7 @@ class TreeRun {
     if (entry.status.identity.kind == FileKind::symbolic_link) {
       // The file a link names is converted where it is; the link stays.
       if (entry.dangling || resolve_path(entry.path.c_str(), &job.source) < 0 ||
-          status_of_path(job.source.c_str(), true, &job.status) < 0) {
+          (locate_target(&job), status_of_path(job.source.c_str(), true, &job.status) < 0)) {
         fail(&job, failure("cannot open", entry.path, entry.dangling ? entry.named_error : errno));
         jobs_.push_back(std::move(job));
         return;
@@ -382,7 +460,7 @@ class TreeRun {
       jobs_.push_back(std::move(job));
       return;
     }
-    if (link && (job.source = target, status_of_path(target.c_str(), true, &job.status) < 0)) {
+    if (link && (job.source = target, locate_target(&job), status_of_path(target.c_str(), true, &job.status) < 0)) {
       fail(&job, failure("cannot open", entry.path, errno));
       jobs_.push_back(std::move(job));
       return;
@@ -411,6 +489,24 @@ class TreeRun {
     }
     job.kind = entry.chosen ? Job::Kind::convert_copy : Job::Kind::copy_file;
     jobs_.push_back(std::move(job));
+  }
+
+  // Sets where job->source, the canonical path of what a link names, lies:
+  // under the folder walked when it lies within it, so that no link below
+  // that folder is followed on the way; else in its own folder.
+  void locate_target(Job* job) {
+    const std::string& target = job->source;
+    const std::string root = current_root_.empty() ? std::string() : roots_[current_root_];
+    if (!root.empty() && is_within(target, root) && target != root) {
+      const std::string relative = target.substr(root.size() + (root.ends_with('/') ? 0 : 1));
+      job->root = current_root_;
+      job->folder = parent_of(relative);
+      job->name = last_part(relative);
+    } else {
+      job->root = folder_of(target);
+      job->folder.clear();
+      job->name = last_part(target);
+    }
   }
 
   // True when `target`, a canonical path that a link found in a walk
@@ -547,8 +643,16 @@ class TreeRun {
   // touched in place; one whose conversion would drop text is refused.
   void write_file_for(Job* job, const std::string& destination, bool convert, bool in_place) {
     FileStatus status;
-    const int fd = open_regular_for_reading(job->source.c_str(), &status);
+    const int folder = cursor_->open(job->root, job->folder);
+    if (folder < 0) return fail(job, failure("cannot open", job->shown, errno));
+    const int fd = open_regular_in(folder, job->name.c_str(), &status);
     if (fd < 0) return fail(job, failure("cannot open", job->shown, errno));
+    // The file opened must be the one planned: a name given a new file
+    // since is another file, which the plan knows nothing of.
+    if (status.identity.device != job->status.identity.device || status.identity.inode != job->status.identity.inode) {
+      close_file(fd);
+      return fail(job, quoted(job->shown) + " changed while it was converted: left as it is");
+    }
     if (in_place && status.links > 1) {
       close_file(fd);
       return fail(job, quoted(job->shown) + " has " + std::to_string(status.links) +
@@ -558,7 +662,7 @@ class TreeRun {
     bool created = false;
     int create_error = 0;
     auto make_output = [&]() -> int {
-      if (create_pending(destination.c_str(), &pending) < 0) {
+      if ((in_place ? create_pending_in(folder, &pending) : create_pending(destination.c_str(), &pending)) < 0) {
         create_error = errno;
         return -1;
       }
@@ -659,6 +763,8 @@ class TreeRun {
     };
     std::vector<Held> systems;
     const bool whole = syncs_whole_file_systems();
+    FolderCursor cursor;
+    cursor_ = &cursor;
     for (std::size_t i = first; i < end; ++i) {
       Job& job = jobs_[i];
       if (job.kind != Job::Kind::convert_in_place || interrupted_.load() != 0) continue;
@@ -666,7 +772,8 @@ class TreeRun {
       // that a failure to store it is reported to the sync.
       if (whole && std::none_of(systems.begin(), systems.end(),
                                 [&](const Held& held) { return held.device == job.status.identity.device; })) {
-        const int fd = open_folder_to_sync(folder_of(job.source).c_str());
+        const int folder = cursor.open(job.root, job.folder);
+        const int fd = folder < 0 ? -1 : open_folder_to_sync(folder);
         systems.push_back({job.status.identity.device, fd, fd < 0 ? errno : 0});
       }
       perform(&job);
@@ -680,6 +787,16 @@ class TreeRun {
     for (std::size_t i = first; i < end; ++i) {
       Job& job = jobs_[i];
       if (job.pending.named.empty()) continue;
+      // The folder was let go since the file was written: it is opened
+      // again the same way, through no link.
+      job.pending.folder_fd = cursor.open(job.root, job.folder);
+      if (job.pending.folder_fd < 0) {
+        fail(&job, failure("cannot replace", job.shown, errno));
+        // Its own random name is removed by path, the one way left.
+        job.pending.named = join(join(job.root, job.folder), job.pending.named);
+        discard_pending(&job.pending);
+        continue;
+      }
       const auto held = std::find_if(systems.begin(), systems.end(),
                                      [&](const Held& h) { return h.device == job.status.identity.device; });
       if (held != systems.end() && held->error != 0 && sync_named_pending(job.pending) < 0) {
@@ -701,7 +818,7 @@ class TreeRun {
   // Renames the synced conversion of job->source over the original, if
   // the original is still what was read.
   void replace_original(Job* job) {
-    if (rename_pending_over(&job->pending, job->source.c_str(), job->status) < 0) {
+    if (rename_pending_over(&job->pending, job->name.c_str(), job->status) < 0) {
       if (errno == EAGAIN) {
         return fail(job, quoted(job->shown) + " changed while it was converted: left as it is");
       }
@@ -731,7 +848,12 @@ class TreeRun {
   int folder_error_ = 0;
   std::map<Outcome, long long> counts_;
   std::atomic<int> interrupted_{0};
+  std::size_t deepest_ = 1;  // the most folders a cursor holds at once
+  // The folder cursor of the thread at work: one per thread.
+  static thread_local FolderCursor* cursor_;
 };
+
+thread_local FolderCursor* TreeRun::cursor_ = nullptr;
 
 }  // namespace
 

@@ -183,7 +183,8 @@ int set_path_times(const char* path, const FileTime& accessed, const FileTime& m
 struct PendingFile {
   int fd = -1;
   std::string named;   // the random name it has, or empty while it has none
-  std::string folder;  // the folder it was made in
+  std::string folder;  // the folder it was made in, known by its path
+  int folder_fd = -1;  // or by this descriptor (not the pending file's), its names then relative to it
 };
 
 // Makes a pending file in the folder of `destination`, readable and
@@ -221,11 +222,11 @@ int name_and_close_pending(PendingFile* pending);
 // (syncfs); elsewhere each file is synced by itself before it is named.
 bool syncs_whole_file_systems();
 
-// Opens the folder `folder` to sync its file system later: opened before
-// the files of a batch are written, so that a failure to store any of
-// them is reported to it. Returns the descriptor, which close_file()
-// closes, or -1 with errno set.
-int open_folder_to_sync(const char* folder);
+// Opens the folder open on `folder` again, to sync its file system later:
+// opened before the files of a batch are written, so that a failure to
+// store any of them is reported to it. Returns the descriptor, which
+// close_file() closes, or -1 with errno set.
+int open_folder_to_sync(int folder);
 
 // Forces everything written on the file system that holds the folder open
 // on `fd` to the device; returns 0, or -1 with errno set (ENOSYS where
@@ -236,7 +237,8 @@ int sync_file_system(int fd);
 // or -1 with errno set.
 int sync_named_pending(const PendingFile& pending);
 
-// Renames the named, closed `pending` over `destination`, unless the file
+// Renames the named, closed `pending` over `destination` (a name in its
+// folder when that is known by a descriptor), unless the file
 // there is no longer `expected` (another inode, size or time: changed
 // during the run), which fails with EAGAIN. On failure the name is
 // removed. Returns 0, or -1 with errno set.

@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "textio/file_system.h"
+#include "textio/folder_descriptors.h"
 #include "textio/standard_names.h"
 
 namespace tab2fixed {
@@ -109,7 +110,7 @@ std::string random_name() {
 template <typename Make>
 int under_free_name(const std::string& folder, std::string* named, Make make) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = folder + "/" + random_name();
+    std::string path = folder.empty() ? random_name() : folder + "/" + random_name();
     if (make(path.c_str()) == 0) {
       *named = path;
       return 0;
@@ -121,13 +122,17 @@ int under_free_name(const std::string& folder, std::string* named, Make make) {
 
 // Gives the nameless file `fd` the name `path`: by the descriptor itself
 // where the process may, else through /proc.
-int link_nameless(int fd, const char* path) {
-  if (retried([&] { return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH); }) == 0) return 0;
+int link_nameless(int fd, int at, const char* path) {
+  if (retried([&] { return ::linkat(fd, "", at, path, AT_EMPTY_PATH); }) == 0) return 0;
   if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
   char by_descriptor[64];
   std::snprintf(by_descriptor, sizeof by_descriptor, "/proc/self/fd/%d", fd);
-  return retried([&] { return ::linkat(AT_FDCWD, by_descriptor, AT_FDCWD, path, AT_SYMLINK_FOLLOW); });
+  return retried([&] { return ::linkat(AT_FDCWD, by_descriptor, at, path, AT_SYMLINK_FOLLOW); });
 }
+
+// The folder a pending file's names are relative to: its descriptor, or
+// the current folder for a pending file known by paths.
+int at_folder(const PendingFile& pending) { return pending.folder_fd >= 0 ? pending.folder_fd : AT_FDCWD; }
 
 }  // namespace
 
@@ -394,19 +399,22 @@ int commit_pending(PendingFile* pending, const char* destination) {
   int error = 0;
   if (pending->named.empty() &&
       under_free_name(pending->folder, &pending->named,
-                      [&](const char* path) { return link_nameless(pending->fd, path); }) < 0) {
+                      [&](const char* path) { return link_nameless(pending->fd, at_folder(*pending), path); }) < 0) {
     error = errno;
   }
   // The close is the last word on what was written: only after it does
   // the file take its name.
   if (::close(pending->fd) < 0 && error == 0) error = errno;
   pending->fd = -1;
-  if (error == 0 && retried([&] { return ::rename(pending->named.c_str(), destination); }) < 0) error = errno;
+  const int at = at_folder(*pending);
+  if (error == 0 && retried([&] { return ::renameat(at, pending->named.c_str(), at, destination); }) < 0) {
+    error = errno;
+  }
   if (error == 0) {
     pending->named.clear();
     return 0;
   }
-  if (!pending->named.empty()) ::unlink(pending->named.c_str());
+  if (!pending->named.empty()) ::unlinkat(at, pending->named.c_str(), 0);
   pending->named.clear();
   errno = error;
   return -1;
@@ -464,7 +472,7 @@ int name_and_close_pending(PendingFile* pending) {
   int error = 0;
   if (pending->named.empty() &&
       under_free_name(pending->folder, &pending->named,
-                      [&](const char* path) { return link_nameless(pending->fd, path); }) < 0) {
+                      [&](const char* path) { return link_nameless(pending->fd, at_folder(*pending), path); }) < 0) {
     error = errno;
   }
   if (::close(pending->fd) < 0 && error == 0) error = errno;
@@ -483,8 +491,80 @@ bool syncs_whole_file_systems() {
 #endif
 }
 
-int open_folder_to_sync(const char* folder) {
-  return retried([&] { return ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+int open_folder_to_sync(int folder) {
+  return retried([&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+}
+
+bool folder_descriptors_supported() { return true; }
+
+int open_folder_path(const char* path) {
+  return retried([&] { return ::open(path, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC); });
+}
+
+int open_folder_in(int folder, const char* name) {
+  return retried(
+      [&] { return ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC); });
+}
+
+int list_folder_in(int folder, std::vector<std::string>* names) {
+  names->clear();
+  // The listing takes a descriptor of its own, which closedir() closes.
+  const int own = retried([&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (own < 0) return -1;
+  DIR* listing = ::fdopendir(own);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(own);
+    errno = error;
+    return -1;
+  }
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names->emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  errno = error;
+  return error != 0 ? -1 : 0;
+}
+
+int status_in(int folder, const char* name, bool follow_links, FileStatus* status) {
+  struct stat from;
+  if (retried([&] { return ::fstatat(folder, name, &from, follow_links ? 0 : AT_SYMLINK_NOFOLLOW); }) < 0) return -1;
+  fill_status(from, status);
+  return 0;
+}
+
+int open_regular_in(int folder, const char* name, FileStatus* status) {
+  const int fd = retried(
+      [&] { return ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) return -1;
+  if (status_of(fd, status) < 0 || status->identity.kind != FileKind::regular) {
+    const int error = status->identity.kind != FileKind::regular ? EINVAL : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+int create_pending_in(int folder, PendingFile* pending) {
+  *pending = PendingFile{};
+  pending->folder_fd = folder;
+  pending->fd = retried([&] { return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+  if (pending->fd >= 0) return 0;
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  return under_free_name("", &pending->named, [&](const char* name) {
+    pending->fd =
+        retried([&] { return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
+    return pending->fd < 0 ? -1 : 0;
+  });
 }
 
 int sync_file_system(int fd) {
@@ -498,7 +578,8 @@ int sync_file_system(int fd) {
 }
 
 int sync_named_pending(const PendingFile& pending) {
-  const int fd = retried([&] { return ::open(pending.named.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
+  const int fd = retried(
+      [&] { return ::openat(at_folder(pending), pending.named.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
   if (fd < 0) return -1;
   const int result = retried([&] { return ::fsync(fd); });
   const int error = errno;
@@ -510,14 +591,15 @@ int sync_named_pending(const PendingFile& pending) {
 int rename_pending_over(PendingFile* pending, const char* destination, const FileStatus& expected) {
   struct stat now;
   int error = 0;
-  if (retried([&] { return ::lstat(destination, &now); }) < 0) {
+  const int at = at_folder(*pending);
+  if (retried([&] { return ::fstatat(at, destination, &now, AT_SYMLINK_NOFOLLOW); }) < 0) {
     error = errno;
   } else if (static_cast<std::uint64_t>(now.st_dev) != expected.identity.device ||
              static_cast<std::uint64_t>(now.st_ino) != expected.identity.inode ||
              static_cast<std::int64_t>(now.st_size) != expected.size ||
              now.st_mtim.tv_sec != expected.modified.seconds || now.st_mtim.tv_nsec != expected.modified.nanoseconds) {
     error = EAGAIN;
-  } else if (retried([&] { return ::rename(pending->named.c_str(), destination); }) < 0) {
+  } else if (retried([&] { return ::renameat(at, pending->named.c_str(), at, destination); }) < 0) {
     error = errno;
   }
   if (error == 0) {
@@ -538,7 +620,7 @@ std::size_t open_file_limit() {
 void discard_pending(PendingFile* pending) {
   if (pending->fd >= 0) ::close(pending->fd);
   pending->fd = -1;
-  if (!pending->named.empty()) ::unlink(pending->named.c_str());
+  if (!pending->named.empty()) ::unlinkat(at_folder(*pending), pending->named.c_str(), 0);
   pending->named.clear();
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "textio/file_system.h"
+#include "textio/folder_descriptors.h"
 #include "textio/standard_names.h"
 
 namespace tab2fixed {
@@ -228,7 +229,14 @@ int sync_pending(const PendingFile&) { return not_built(); }
 int commit_pending(PendingFile*, const char*) { return not_built(); }
 int name_and_close_pending(PendingFile*) { return not_built(); }
 bool syncs_whole_file_systems() { return false; }
-int open_folder_to_sync(const char*) { return not_built(); }
+int open_folder_to_sync(int) { return not_built(); }
+bool folder_descriptors_supported() { return false; }
+int open_folder_path(const char*) { return not_built(); }
+int open_folder_in(int, const char*) { return not_built(); }
+int list_folder_in(int, std::vector<std::string>*) { return not_built(); }
+int status_in(int, const char*, bool, FileStatus*) { return not_built(); }
+int open_regular_in(int, const char*, FileStatus*) { return not_built(); }
+int create_pending_in(int, PendingFile*) { return not_built(); }
 int sync_file_system(int) { return not_built(); }
 int sync_named_pending(const PendingFile&) { return not_built(); }
 int rename_pending_over(PendingFile*, const char*, const FileStatus&) { return not_built(); }

@@ -414,6 +414,35 @@ case_few_descriptors_many_threads() {
   diff -r tree fixed >/dev/null || fail "--to under a low limit differs from --in-place"
 }
 
+# A folder swapped for a link between the walk and the write is never
+# followed: every open is slowed so that the swap falls after the walk has
+# listed t/zz and before its file is opened; the file the link leads to
+# is left as it is, and so is the file moved away, which is named.
+case_folder_swapped_for_a_link_is_not_followed() {
+  needs strace "slowing every open"
+  unsanitized_only "strace"
+  make_source t/zz/x.f
+  make_source other/x.f
+  cp -a other pristine-other
+  cp t/zz/x.f pristine-x.f
+  strace -f -qq -o trace -e trace=openat,getdents64 -e inject=openat:delay_enter=300000 "$prog" -i -j 1 t >out 2>err &
+  local pid=$! waited=0
+  until [ "$(grep -c 'getdents64(.*= 0$' trace 2>/dev/null)" -ge 2 ]; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -lt 1000 ] || fail "the walk never listed t/zz: $(cat trace)"
+  done
+  mv t/zz t/zz.away
+  ln -s ../other t/zz
+  wait "$pid"
+  status=$?
+  expect_status 255
+  grep -q "^tab2fixed: cannot open 't/zz/x.f': " err || fail "the swapped folder was not named: $(cat err)"
+  same other/x.f pristine-other/x.f
+  same t/zz.away/x.f pristine-x.f
+  [ -z "$(find other t -name '.tab2fixed-*')" ] || fail "a pending file was left"
+}
+
 # A file whose conversion would drop text (text after the Ctrl-Z that ends
 # it) or that holds NULs inside its text (a binary file) is left as it
 # is, named and counted as failed; Ctrl-Z and NUL padding after the end
