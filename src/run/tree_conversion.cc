@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "cli/messages.h"
@@ -479,9 +480,12 @@ class TreeRun {
         return;
       }
     }
-    // Further names of a file already planned become hard links to its copy.
+    // Further names of a file already planned become hard links to its
+    // copy; a name converted and a name copied are files of their own.
     if (job.status.links > 1) {
-      auto [seen, fresh] = seen_.try_emplace(key(job.status), jobs_.size());
+      auto [seen, fresh] =
+          copies_seen_.try_emplace(std::make_tuple(job.status.identity.device, job.status.identity.inode, entry.chosen),
+                                   jobs_.size());
       if (!fresh) {
         jobs_[seen->second].destinations.push_back(destination);
         return;
@@ -704,12 +708,13 @@ class TreeRun {
     } else if (make_output() >= 0) {
       copy_bytes(fd, pending.fd, &read_error, &write_error);
     }
-    close_file(fd);
     if (!created && create_error != 0) {
+      close_file(fd);
       return fail(job, failure(in_place ? "cannot create a new file beside" : "cannot create", destination,
                                create_error));
     }
     if (read_error != 0 || write_error != 0) {
+      close_file(fd);
       discard_pending(&pending);
       if (read_error != 0) return fail(job, failure("cannot read", job->shown, read_error));
       return fail(job, failure("cannot write", destination, write_error));
@@ -721,8 +726,22 @@ class TreeRun {
     if (kept < 0 && !in_place && errno == EPERM) kept = set_pending_attributes(pending, status, false, times);
     if (kept < 0) {
       const int error = errno;
+      close_file(fd);
       discard_pending(&pending);
       return fail(job, failure("cannot keep the mode, owner and group of", job->shown, error));
+    }
+    // The extended attributes, the ACL among them, after the mode: the
+    // ACL then sets the group bits from its mask, as the original has them.
+    const int attributes = copy_extended_attributes(fd, pending.fd);
+    const int attributes_error = errno;
+    close_file(fd);
+    if (attributes < 0 && attributes_error != ENOTSUP && attributes_error != EPERM) {
+      discard_pending(&pending);
+      return fail(job, failure("cannot keep the extended attributes of", job->shown, attributes_error));
+    }
+    if (attributes < 0 && !attributes_refused_.exchange(true)) {
+      job->message = failure("cannot keep the extended attributes (the ACL among them) of", job->shown,
+                             attributes_error) + ", nor of any further file that has them";
     }
     if (in_place) {
       // Where no call syncs a whole file system, each file is synced
@@ -841,6 +860,7 @@ class TreeRun {
   std::string current_root_;
   std::map<std::string, std::string> roots_;                             // each source folder and its canonical path
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> seen_;  // a file's first job
+  std::map<std::tuple<std::uint64_t, std::uint64_t, bool>, std::size_t> copies_seen_;  // --to: by what is done
   std::set<std::string> taken_;                                          // destinations planned
   std::map<std::string, FileStatus> folder_status_;                      // each source folder's, by relative path
   std::map<std::string, int> folder_made_;                               // each destination folder: 0 or its errno
@@ -848,7 +868,8 @@ class TreeRun {
   int folder_error_ = 0;
   std::map<Outcome, long long> counts_;
   std::atomic<int> interrupted_{0};
-  std::size_t deepest_ = 1;  // the most folders a cursor holds at once
+  std::size_t deepest_ = 1;
+  std::atomic<bool> attributes_refused_{false};  // said once  // the most folders a cursor holds at once
   // The folder cursor of the thread at work: one per thread.
   static thread_local FolderCursor* cursor_;
 };

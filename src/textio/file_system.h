@@ -195,6 +195,13 @@ int create_pending(const char* destination, PendingFile* pending);
 // then fail with EPERM) and the times, of `status`; returns 0, or -1.
 int set_pending_attributes(const PendingFile& pending, const FileStatus& status, bool owner, bool times);
 
+// Copies every extended attribute of the file open on `from` (its ACL
+// among them) to the file open on `to`; returns 0, or -1 with errno set:
+// ENOTSUP when a file system refuses them, EPERM when a name may not be
+// set by this process, others when a call fails. A file without any costs
+// one call.
+int copy_extended_attributes(int from, int to);
+
 // Asks the device to begin storing what was written to `pending`, without
 // waiting (a hint where the system has no such call); returns 0, or -1.
 int start_write_out(const PendingFile& pending);

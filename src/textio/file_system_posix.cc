@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "textio/file_system.h"
 #include "textio/folder_descriptors.h"
@@ -382,6 +386,42 @@ int set_pending_attributes(const PendingFile& pending, const FileStatus& status,
     if (retried([&] { return ::futimens(pending.fd, stamps); }) < 0) return -1;
   }
   return 0;
+}
+
+int copy_extended_attributes(int from, int to) {
+#ifdef __linux__
+  std::vector<char> names(4096);
+  ssize_t length;
+  for (;;) {
+    length = retried([&] { return ::flistxattr(from, names.data(), names.size()); });
+    if (length >= 0) break;
+    if (errno == ENOTSUP) return 0;  // none where the source has none
+    if (errno != ERANGE) return -1;
+    names.resize(names.size() * 4);
+  }
+  std::vector<char> value(4096);
+  for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+    const char* name = names.data() + at;
+    ssize_t size;
+    for (;;) {
+      size = retried([&] { return ::fgetxattr(from, name, value.data(), value.size()); });
+      if (size >= 0) break;
+      if (errno == ENODATA) break;  // gone since it was listed
+      if (errno != ERANGE) return -1;
+      value.resize(value.size() * 4);
+    }
+    if (size < 0) continue;
+    if (retried([&] { return ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0); }) < 0) {
+      if (errno == EOPNOTSUPP) errno = ENOTSUP;
+      return -1;
+    }
+  }
+  return 0;
+#else
+  (void)from;
+  (void)to;
+  return 0;
+#endif
 }
 
 int start_write_out(const PendingFile& pending) {

@@ -224,6 +224,7 @@ int create_pending(const char*, PendingFile* pending) {
   return not_built();
 }
 int set_pending_attributes(const PendingFile&, const FileStatus&, bool, bool) { return not_built(); }
+int copy_extended_attributes(int, int) { return not_built(); }
 int start_write_out(const PendingFile&) { return not_built(); }
 int sync_pending(const PendingFile&) { return not_built(); }
 int commit_pending(PendingFile*, const char*) { return not_built(); }

@@ -443,6 +443,49 @@ case_folder_swapped_for_a_link_is_not_followed() {
   [ -z "$(find other t -name '.tab2fixed-*')" ] || fail "a pending file was left"
 }
 
+# Extended attributes and the ACL are kept by --in-place and --to: a
+# named user keeps access, and the group bits stay the ACL's mask.
+case_extended_attributes_and_acl_are_kept() {
+  needs setfattr "extended attributes"
+  needs setfacl "ACLs"
+  make_source t/a.f
+  setfattr -n user.origin -v vms t/a.f 2>/dev/null || { echo "no user attributes on this file system: skipped"; exit 77; }
+  setfacl -m u:nobody:rw t/a.f 2>/dev/null || { echo "no ACLs on this file system: skipped"; exit 77; }
+  chmod g-w t/a.f
+  local acl mode
+  acl=$(getfacl -c t/a.f 2>/dev/null)
+  mode=$(stat -c %a t/a.f)
+  run --to=fixed t
+  expect_status 0
+  run --in-place t
+  expect_status 0
+  for f in t/a.f fixed/a.f; do
+    [ "$(getfattr --only-values -n user.origin "$f" 2>/dev/null)" = vms ] || fail "$f lost its extended attribute"
+    [ "$(getfacl -c "$f" 2>/dev/null)" = "$acl" ] || fail "$f: its ACL is now $(getfacl -c "$f")"
+    [ "$(stat -c %a "$f")" = "$mode" ] || fail "$f: mode $(stat -c %a "$f"), not $mode"
+  done
+}
+
+# Under --copy-others, names of one hard-linked file that are treated
+# differently (converted and copied) become files of their own, each
+# right; names treated alike stay linked.
+case_hard_links_under_copy_others() {
+  make_source t/a.f
+  ln t/a.f t/A.txt
+  ln t/a.f t/b.for
+  ln t/a.f t/c.txt
+  "$prog" t/a.f converted.f
+  run --to=dest --copy-others t
+  expect_status 0
+  same dest/a.f converted.f
+  same dest/b.for converted.f
+  same dest/A.txt t/A.txt
+  same dest/c.txt t/A.txt
+  [ "$(stat -c %i dest/a.f)" = "$(stat -c %i dest/b.for)" ] || fail "the converted names were split"
+  [ "$(stat -c %i dest/A.txt)" = "$(stat -c %i dest/c.txt)" ] || fail "the copied names were split"
+  [ "$(stat -c %i dest/a.f)" != "$(stat -c %i dest/A.txt)" ] || fail "a converted and a copied name share a file"
+}
+
 # A file whose conversion would drop text (text after the Ctrl-Z that ends
 # it) or that holds NULs inside its text (a binary file) is left as it
 # is, named and counted as failed; Ctrl-Z and NUL padding after the end
