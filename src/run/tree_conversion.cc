@@ -47,7 +47,26 @@ struct Job {
   std::string message;  // a failure, for standard error
   std::string note;     // what was done, for --verbose
   PendingFile pending;  // written whole, to be synced and named
+  bool failed_folder = false;  // a folder of DEST that could not be made: no file of the counts
 };
+
+// What a file that is not a regular one is, as messages name it.
+const char* kind_name(FileKind kind) {
+  switch (kind) {
+    case FileKind::fifo:
+      return "a FIFO";
+    case FileKind::character_device:
+      return "a character device";
+    case FileKind::block_device:
+      return "a block device";
+    case FileKind::socket:
+      return "a socket";
+    case FileKind::directory:
+      return "a folder";
+    default:
+      return "not a regular file";
+  }
+}
 
 // Files replaced in place are synced a batch at a time: a thread writes
 // every file of its batch, asks the device to begin storing each, gives it
@@ -229,7 +248,7 @@ class TreeRun {
       complain(PROGRAM, "%lld file%s converted, %s%lld failed, %lld skipped", converted, converted == 1 ? "" : "s",
                copied.c_str(), counts_[Outcome::failed], counts_[Outcome::skipped]);
     }
-    return {counts_[Outcome::failed] == 0 ? 0 : FAILURE_STATUS, interrupted_.load()};
+    return {counts_[Outcome::failed] == 0 && failed_folders_ == 0 ? 0 : FAILURE_STATUS, interrupted_.load()};
   }
 
  private:
@@ -467,8 +486,9 @@ class TreeRun {
       return;
     }
     if (job.status.identity.kind != FileKind::regular) {
+      // What cannot be copied as bytes is named, never dropped in silence.
       job.outcome = Outcome::skipped;
-      job.note = quoted(entry.path) + ": not a regular file, not copied";
+      job.message = quoted(entry.path) + ": " + kind_name(job.status.identity.kind) + ", not copied";
       jobs_.push_back(std::move(job));
       return;
     }
@@ -588,8 +608,10 @@ class TreeRun {
     folder_made_[relative] = error;
     folder_error_ = error;
     if (error != 0) {
+      // A folder is no file: it fails the run without being counted as one.
       Job job;
-      fail(&job, failure("cannot create folder", path, error));
+      job.message = failure("cannot create folder", path, error);
+      job.failed_folder = true;
       jobs_.push_back(std::move(job));
       return false;
     }
@@ -850,6 +872,7 @@ class TreeRun {
   // Prints what became of `job`, in the order of the plan.
   void tell(const Job& job) {
     ++counts_[job.outcome];
+    if (job.failed_folder) ++failed_folders_;
     if (!job.message.empty()) complain(PROGRAM, "%s", job.message.c_str());
     if (options_.verbose && !job.note.empty()) std::fprintf(stdout, "%s\n", job.note.c_str());
   }
@@ -869,6 +892,7 @@ class TreeRun {
   std::map<Outcome, long long> counts_;
   std::atomic<int> interrupted_{0};
   std::size_t deepest_ = 1;
+  long long failed_folders_ = 0;
   std::atomic<bool> attributes_refused_{false};  // said once  // the most folders a cursor holds at once
   // The folder cursor of the thread at work: one per thread.
   static thread_local FolderCursor* cursor_;

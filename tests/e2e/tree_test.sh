@@ -486,6 +486,27 @@ case_hard_links_under_copy_others() {
   [ "$(stat -c %i dest/a.f)" != "$(stat -c %i dest/A.txt)" ] || fail "a converted and a copied name share a file"
 }
 
+# Under --copy-others a FIFO is named and counted as skipped, never
+# dropped in silence; a folder that cannot be made on DEST fails the run
+# without being counted as a file.
+case_special_files_and_folders_are_told() {
+  make_source t/a.f
+  mkfifo t/pipe
+  mkdir t/sub
+  printf 'x\n' >t/sub/notes.txt
+  run --to=dest --copy-others t
+  expect_status 0
+  expect_lines err "tab2fixed: 't/pipe': a FIFO, not copied" \
+    "tab2fixed: 1 file converted, 1 copied, 0 failed, 1 skipped"
+  rm -rf dest && mkdir -p dest && printf 'in the way\n' >dest/sub
+  run --to=dest --copy-others t
+  expect_status 255
+  expect_lines err "tab2fixed: 't/pipe': a FIFO, not copied" \
+    "tab2fixed: cannot create folder 'dest/sub': File exists" \
+    "tab2fixed: cannot create 'dest/sub/notes.txt': File exists" \
+    "tab2fixed: 1 file converted, 0 copied, 1 failed, 1 skipped"
+}
+
 # A file whose conversion would drop text (text after the Ctrl-Z that ends
 # it) or that holds NULs inside its text (a binary file) is left as it
 # is, named and counted as failed; Ctrl-Z and NUL padding after the end
