@@ -25,17 +25,21 @@ class WholeFile final : public ByteSource {
   const char8_t* data() const { return storage_.data() + 1; }
   std::size_t size() const { return size_; }
 
-  // Reads `fd` to its end, expecting `expected` bytes; returns 0, or -1
-  // with errno set.
+  // Reads the regular file `fd` to its end, expecting `expected` bytes;
+  // returns 0, or -1 with errno set. A byte more is asked for: a read of
+  // a regular file that returns less has met its end, so one read serves
+  // a file that did not grow. One that grows after the read is caught by
+  // the look at its size before the rename.
   int read_all(int fd, std::size_t expected) {
-    std::size_t room = expected + 1;  // a byte more, to see the end
+    std::size_t room = expected + 1;
     for (;;) {
       storage_.resize(1 + room + BUFFER_SLACK);
-      const std::ptrdiff_t got = read_file(fd, storage_.data() + 1 + size_, room - size_);
+      const std::size_t asked = room - size_;
+      const std::ptrdiff_t got = read_file(fd, storage_.data() + 1 + size_, asked);
       if (got < 0) return -1;
-      if (got == 0) return 0;
       size_ += static_cast<std::size_t>(got);
-      if (size_ == room) room *= 2;  // it grew since its status was taken
+      if (got == 0 || static_cast<std::size_t>(got) < asked) return 0;
+      room *= 2;  // it grew since its status was taken
     }
   }
 

@@ -77,7 +77,7 @@ const char* kind_name(FileKind kind) {
 // would make the journal commit again for the next.
 constexpr std::size_t IN_PLACE_BATCH = 256;
 // Files a thread takes at a time into a separate tree.
-constexpr std::size_t COPY_RUN = 4;
+constexpr std::size_t COPY_RUN = 16;
 // Threads for a tree unless -j says: beyond a few, threads mostly wait
 // for the locks of the directories they rename in.
 constexpr unsigned DEFAULT_TREE_THREADS = 4;
@@ -163,6 +163,7 @@ class FolderCursor {
       const int fd = open_folder_path(root.c_str());
       if (fd < 0) return -1;
       held_.push_back({std::string(), fd});
+      known_ = false;
     }
     std::vector<std::string> parts;
     for (std::size_t start = 0; start < relative.size();) {
@@ -183,8 +184,17 @@ class FolderCursor {
         return -1;
       }
       held_.push_back({parts[i], fd});
+      known_ = false;
     }
     return held_.back().fd;
+  }
+
+  // The status of the folder open() returned last, learnt once; or
+  // nullptr with errno set.
+  const FileStatus* status() {
+    if (!known_ && status_of(held_.back().fd, &status_) < 0) return nullptr;
+    known_ = true;
+    return &status_;
   }
 
   // The depth of folders a cursor holds at most for `relative`: the root and each part.
@@ -201,11 +211,14 @@ class FolderCursor {
     while (held_.size() > level) {
       close_file(held_.back().fd);
       held_.pop_back();
+      known_ = false;
     }
     if (level == 0) root_.clear();
   }
   std::string root_;
   std::vector<Held> held_;  // the root, then each folder below it
+  FileStatus status_;       // of the folder last returned, when known_
+  bool known_ = false;
 };
 
 class TreeRun {
@@ -223,6 +236,7 @@ class TreeRun {
     // Ctrl-C lets the files begun be finished, so that none is left behind
     // under a pending name; the rest are not begun.
     catch_interrupts(&interrupted_);
+    creation_mask();  // learnt before any thread makes a file
     const unsigned threads = thread_count();
     std::size_t batch = COPY_RUN;
     if (!to_folder()) batch = std::clamp<std::size_t>((jobs_.size() + threads - 1) / threads, 1, IN_PLACE_BATCH);
@@ -688,7 +702,13 @@ class TreeRun {
     bool created = false;
     int create_error = 0;
     auto make_output = [&]() -> int {
-      if ((in_place ? create_pending_in(folder, &pending) : create_pending(destination.c_str(), &pending)) < 0) {
+      const FileStatus* folder_status = in_place ? cursor_->status() : nullptr;
+      if (in_place && folder_status == nullptr) {
+        create_error = errno;
+        return -1;
+      }
+      if ((in_place ? create_pending_in(folder, *folder_status, status.mode, &pending)
+                    : create_pending(destination.c_str(), &pending)) < 0) {
         create_error = errno;
         return -1;
       }

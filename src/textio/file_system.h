@@ -185,7 +185,17 @@ struct PendingFile {
   std::string named;   // the random name it has, or empty while it has none
   std::string folder;  // the folder it was made in, known by its path
   int folder_fd = -1;  // or by this descriptor (not the pending file's), its names then relative to it
+  // What it was made with, when known without asking: its owner and
+  // group, and its permission bits.
+  bool made_known = false;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  std::uint32_t mode = 0;
 };
+
+// The process's file creation mask; learnt on the first call, which must
+// come before any other thread makes files.
+std::uint32_t creation_mask();
 
 // Makes a pending file in the folder of `destination`, readable and
 // writable by its owner only; returns 0, or -1 with errno set.

@@ -374,13 +374,24 @@ int set_pending_attributes(const PendingFile& pending, const FileStatus& status,
   // The owner first: a change of owner clears the set-id bits.
   if (owner) {
     FileStatus now;
-    if (status_of(pending.fd, &now) < 0) return -1;
+    if (pending.made_known) {
+      now.owner = pending.owner;
+      now.group = pending.group;
+    } else if (status_of(pending.fd, &now) < 0) {
+      return -1;
+    }
     if ((now.owner != status.owner || now.group != status.group) &&
         retried([&] { return ::fchown(pending.fd, status.owner, status.group); }) < 0) {
       return -1;
     }
   }
-  if (retried([&] { return ::fchmod(pending.fd, static_cast<mode_t>(status.mode)); }) < 0) return -1;
+  // A change of owner clears the set-id bits; a mode the file was made
+  // with, and kept, needs no call.
+  const bool owner_changed = owner && pending.made_known && (pending.owner != status.owner || pending.group != status.group);
+  if ((!pending.made_known || owner_changed || pending.mode != status.mode) &&
+      retried([&] { return ::fchmod(pending.fd, static_cast<mode_t>(status.mode)); }) < 0) {
+    return -1;
+  }
   if (times) {
     const struct timespec stamps[2] = {to_timespec(status.accessed), to_timespec(status.modified)};
     if (retried([&] { return ::futimens(pending.fd, stamps); }) < 0) return -1;
@@ -594,15 +605,34 @@ int open_regular_in(int folder, const char* name, FileStatus* status) {
   return fd;
 }
 
-int create_pending_in(int folder, PendingFile* pending) {
+std::uint32_t creation_mask() {
+  static const std::uint32_t mask = [] {
+    const mode_t old = ::umask(077);
+    ::umask(old);
+    return static_cast<std::uint32_t>(old);
+  }();
+  return mask;
+}
+
+int create_pending_in(int folder, const FileStatus& folder_status, std::uint32_t mode, PendingFile* pending) {
   *pending = PendingFile{};
   pending->folder_fd = folder;
-  pending->fd = retried([&] { return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+  // Made with the bits it will have, so that no fchmod is needed after;
+  // no one may read it wider than its original before it is whole.
+  const mode_t bits = static_cast<mode_t>(mode & 0777 & ~creation_mask());
+  static const uid_t owner = ::geteuid();
+  static const gid_t group = ::getegid();
+  pending->made_known = true;
+  pending->owner = static_cast<std::uint32_t>(owner);
+  // A folder with the set-group-ID bit gives new files its group.
+  pending->group = (folder_status.mode & S_ISGID) != 0 ? folder_status.group : static_cast<std::uint32_t>(group);
+  pending->mode = static_cast<std::uint32_t>(bits);
+  pending->fd = retried([&] { return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, bits); });
   if (pending->fd >= 0) return 0;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
   return under_free_name("", &pending->named, [&](const char* name) {
     pending->fd =
-        retried([&] { return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
+        retried([&] { return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, bits); });
     return pending->fd < 0 ? -1 : 0;
   });
 }

@@ -41,9 +41,12 @@ int status_in(int folder, const char* name, bool follow_links, FileStatus* statu
 int open_regular_in(int folder, const char* name, FileStatus* status);
 
 // Makes a pending file (see PendingFile) in the folder open on `folder`,
-// which must stay open until the file is committed or discarded; its
-// names are then relative to that descriptor. Returns 0, or -1 with errno
-// set.
-int create_pending_in(int folder, PendingFile* pending);
+// of status `folder_status`, with the permission bits of `mode` that the
+// creation mask lets through (set-id and sticky bits aside); the folder
+// must stay open until the file is committed or discarded, its names
+// then relative to that descriptor. The pending file's owner, group and
+// mode are known then, so that set_pending_attributes() asks nothing.
+// Returns 0, or -1 with errno set.
+int create_pending_in(int folder, const FileStatus& folder_status, std::uint32_t mode, PendingFile* pending);
 
 }  // namespace tab2fixed
