@@ -11,12 +11,6 @@ case_name=$3
 
 cd "$work" || exit 1
 
-# A tab-form source with CR LF line ends, different for each name.
-make_source() {
-  mkdir -p "$(dirname "$1")"
-  printf '10\tX = 1\r\n\t1\tY = 2\r\n\tCALL %s\t! note\r\n' "$(basename "$1" | tr -c 'A-Za-z0-9\n' 'X')" >"$1"
-}
-
 # The tree: subfolders; .FOR, .SRC and .INC files; a space in a name;
 # modes 600 and 755; an old time; a symbolic link to a file and one to a
 # folder outside; two hard links of one file; a dangling link; an
@@ -54,23 +48,6 @@ make_tree() {
   "$prog" elsewhere/OUTSIDE.FOR expected/OUTSIDE.FOR
   cp -a tree pristine
   cp -a elsewhere pristine-elsewhere
-}
-
-# Runs the program as a user who may not read a file of mode 000, as root
-# may: without the capabilities that override file permissions.
-run() {
-  if [ "$(id -u)" = 0 ]; then
-    command -v setpriv >/dev/null || { echo "root without setpriv cannot be denied a file: skipped"; exit 77; }
-    setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search \
-      "$prog" "$@" >out 2>err
-  else
-    "$prog" "$@" >out 2>err
-  fi
-  status=$?
-}
-
-expect_status() {
-  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(cat err))"
 }
 
 # expect_lines FILE LINE...: FILE holds exactly these lines.
