@@ -16,6 +16,7 @@
 #include "run/entry.h"
 #include "run/file_conversion.h"
 #include "run/file_pool.h"
+#include "run/tree_plan.h"
 #include "textio/characters.h"
 #include "textio/file_system.h"
 #include "textio/folder_descriptors.h"
@@ -472,27 +473,31 @@ class TreeRun {
       return;
     }
     // A link is copied as it stands only when its copy names the copy of
-    // what it names: its text stays within the tree, and it names a file
-    // converted here (or, a link not chosen, anything copied here). One
-    // whose text leaves the tree would name a source file: it becomes the
-    // copy of the file it names when that lies within the folder; one that
-    // names a file outside is copied as the link it is with --copy-others
-    // (it names nothing of this tree), else left out.
-    if (link && keeps_link(entry, job.link_text, target)) {
-      job.kind = Job::Kind::copy_link;
-      jobs_.push_back(std::move(job));
-      return;
-    }
-    if (link && leaves_root(target)) {
-      if (options_.copy_others) {
-        job.kind = Job::Kind::copy_link;
-      } else {
-        job.outcome = Outcome::skipped;
-        job.message = quoted(entry.path) + " links to a file outside " + quoted(current_root_) +
-                      ": not copied (--follow-links converts it)";
+    // what it names; see plan_link().
+    if (link) {
+      const std::string& root = current_root_.empty() ? std::string() : roots_[current_root_];
+      LinkFacts facts;
+      facts.named = current_root_.empty();
+      facts.text_stays_within = link_text_stays_within(parent_of(entry.relative), job.link_text);
+      facts.target_within = !root.empty() && is_within(target, root) && target != root;
+      facts.target_converted = options_.suffixes.matches(last_part(target));
+      facts.chosen = entry.chosen;
+      facts.copy_others = options_.copy_others;
+      facts.follow_links = options_.follow_links;
+      switch (plan_link(facts)) {
+        case LinkPlan::copy_as_link:
+          job.kind = Job::Kind::copy_link;
+          jobs_.push_back(std::move(job));
+          return;
+        case LinkPlan::leave_out:
+          job.outcome = Outcome::skipped;
+          job.message = quoted(entry.path) + " links to a file outside " + quoted(current_root_) +
+                        ": not copied (--follow-links converts it)";
+          jobs_.push_back(std::move(job));
+          return;
+        case LinkPlan::copy_target:
+          break;
       }
-      jobs_.push_back(std::move(job));
-      return;
     }
     if (link && (job.source = target, locate_target(&job), status_of_path(target.c_str(), true, &job.status) < 0)) {
       fail(&job, failure("cannot open", entry.path, errno));
@@ -554,38 +559,6 @@ class TreeRun {
     if (current_root_.empty() || options_.follow_links) return false;
     const std::string& root = roots_[current_root_];
     return root.empty() || !is_within(target, root) || target == root;
-  }
-
-  // True when the text of the link `entry`, read from the link's own
-  // folder, is relative and never climbs above the root, so that its copy
-  // names something within DEST; and what it names, `target`, lies within
-  // the tree and is copied there: a chosen file, or with --copy-others
-  // anything (a link not chosen is planned only then).
-  bool keeps_link(const TreeEntry& entry, const std::string& text, const std::string& target) {
-    if (current_root_.empty() || text.empty() || text.front() == '/') return false;
-    std::size_t depth = 0;
-    const std::string folder = parent_of(entry.relative);
-    for (std::size_t start = 0; start < folder.size();) {
-      std::size_t slash = folder.find('/', start);
-      if (slash == std::string::npos) slash = folder.size();
-      if (slash > start) ++depth;
-      start = slash + 1;
-    }
-    for (std::size_t start = 0; start <= text.size();) {
-      std::size_t slash = text.find('/', start);
-      if (slash == std::string::npos) slash = text.size();
-      const std::string_view part(text.data() + start, slash - start);
-      if (part == "..") {
-        if (depth == 0) return false;
-        --depth;
-      } else if (!part.empty() && part != ".") {
-        ++depth;
-      }
-      start = slash + 1;
-    }
-    const std::string& root = roots_[current_root_];
-    if (!is_within(target, root) || target == root) return false;
-    return !entry.chosen || options_.suffixes.matches(last_part(target));
   }
 
   static std::string join(const std::string& folder, const std::string& relative) {
