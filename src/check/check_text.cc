@@ -16,6 +16,7 @@ std::int64_t check_text(TextInput& in, const CheckSettings& settings, std::funct
     // The conversion that the build at this line length reads.
     convert_tab_form(in, watcher, ConversionOptions{settings.line_length});
     watcher.finish();
+    if (in.ended_at_sub() && in.only_padding_follows() == 0) watcher.text_after_end();
   }
   return watcher.findings();
 }

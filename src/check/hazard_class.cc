@@ -45,6 +45,12 @@ constexpr HazardClass CLASSES[] = {
      "a 0 right after the label's TAB lands in column 6, which makes an initial line; tab-form "
      "compilers reject it",
      "remove the 0, or write a 1 to 9 if a continuation was meant", "⇥0·W·=·1\n", "⇥W·=·0\n"},
+    {Hazard::text_after_end, "text-after-end",
+     "text follows the Ctrl-Z (SUB) that ends the text: the conversion ends there and drops the rest "
+     "of the file, which is not checked",
+     "remove the Ctrl-Z if the text after it is meant, or cut the file after it; Ctrl-Z and NUL "
+     "padding after it is no text",
+     "⇥END\n\x1A⇥X·=·1\n", "⇥END\n\x1A\x1A\x1A"},
     {Hazard::not_tab_form, "not-tab-form",
      "the file holds NUL bytes or starts with a byte-order mark: it is no tab-form text, and is not "
      "checked further",

@@ -18,6 +18,7 @@ enum class Hazard {
   bang_blank_in_text,     // a blank before "!" inside a constant changed by the comment rules
   letter_mark,            // a non-digit after the label's TAB made a continuation mark
   zero_mark,              // a 0 after the label's TAB put in column 6
+  text_after_end,         // text after the Ctrl-Z that ends the text, which the conversion drops
   not_tab_form,           // NUL bytes or a byte-order mark: no tab-form text at all
 };
 

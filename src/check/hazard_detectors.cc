@@ -139,6 +139,12 @@ std::optional<Draft> zero_mark(const HazardEvent& e) {
                e.column, e.column};
 }
 
+// Text after the SUB that ends the text, which the conversion drops.
+std::optional<Draft> text_after_end(const HazardEvent&) {
+  return Draft{"text follows the Ctrl-Z that ends the text here: the conversion drops it, and it is not checked",
+               0, 0, true};
+}
+
 // Text that is none: a byte-order mark first, or a NUL anywhere.
 std::optional<Draft> not_tab_form(const HazardEvent& e) {
   if (e.moment == Moment::nul) {
@@ -161,6 +167,7 @@ constexpr HazardDetector DETECTORS[] = {
     {Hazard::padded_constant, padded_constant, moment_bit(Moment::line_end)},
     {Hazard::letter_mark, letter_mark, moment_bit(Moment::mark)},
     {Hazard::zero_mark, zero_mark, moment_bit(Moment::mark)},
+    {Hazard::text_after_end, text_after_end, moment_bit(Moment::text_end)},
     {Hazard::not_tab_form, not_tab_form, moment_bit(Moment::start) | moment_bit(Moment::nul)},
 };
 
@@ -177,7 +184,7 @@ static_assert(std::size(DETECTORS) == HAZARD_COUNT && each_class_once(), "one de
 
 // The detectors of each moment, in the order of DETECTORS, so that an event
 // costs only the calls that may find something.
-constexpr std::size_t MOMENT_COUNT = static_cast<std::size_t>(Moment::nul) + 1;
+constexpr std::size_t MOMENT_COUNT = static_cast<std::size_t>(Moment::text_end) + 1;
 struct MomentDetectors {
   HazardDetector detectors[HAZARD_COUNT];
   std::size_t count = 0;

@@ -33,6 +33,7 @@ enum class Moment {
   mark,       // the character written in the continuation column
   line_end,   // the end of a statement line that leaves a character constant open
   nul,        // a NUL byte, anywhere
+  text_end,   // the text ended at a SUB with more than padding after it
 };
 
 // One event as every detector reads it. The fields a moment does not set

@@ -209,11 +209,21 @@ void HazardWatcher::finish() {
   flush();
 }
 
+void HazardWatcher::text_after_end() {
+  if (stopped_) return;
+  HazardEvent event;
+  event.moment = Moment::text_end;
+  event.input_column = 1;
+  dispatch(event);
+  flush();
+}
+
 void HazardWatcher::dispatch(HazardEvent& event) {
   event.line_length = line_length_;
   // Every moment but the start stands at the latest character taken; the
   // start at the file's first.
-  const InputColumn place = event.moment == Moment::start ? InputColumn{1, 1, 1} : line_.columns.latest();
+  const InputColumn place =
+      event.moment == Moment::start || event.moment == Moment::text_end ? InputColumn{1, 1, 1} : line_.columns.latest();
   event.shown_column = place.in(unit_);
   event.run_input_column = event.input_column;
   event.run_shown_column = event.shown_column;

@@ -59,6 +59,10 @@ class HazardWatcher {
   // Ends a last line that has no LF.
   void finish();
 
+  // After finish(): the text ended at a SUB with text after it, which the
+  // conversion drops; drawn at the line where the SUB stands.
+  void text_after_end();
+
   // The number of findings reported so far.
   std::int64_t findings() const { return findings_; }
 

@@ -77,10 +77,10 @@ constexpr const char HELP_OF_MANY_AFTER_SUFFIXES[] =
     " (any case) or a --suffix:\n"
     "  -i, --in-place     convert each file where it is: written beside it and\n"
     "                     renamed over it once whole, keeping its mode, owner\n"
-    "                     and group; a link is followed and stays a link; a\n"
-    "                     file of several hard links, which that would split,\n"
-    "                     is refused; a file already converted (no TAB, CR LF\n"
-    "                     line ends) is left alone\n"
+    "                     and group; a link is followed and stays a link (in a\n"
+    "                     FOLDER, only to a file within it); a file of several\n"
+    "                     hard links, which that would split, is refused; a\n"
+    "                     file its conversion would not change is left alone\n"
     "  --to=DEST          write the conversions under DEST, each in its place\n"
     "                     relative to its FOLDER, with its mode and times\n"
     "  --check            write nothing; name on standard output each file whose\n"
@@ -90,10 +90,13 @@ constexpr const char HELP_OF_MANY_AFTER_SUFFIXES[] =
     "  --copy-others      with --to: copy every other file, link and folder too,\n"
     "                     hard links as hard links, so DEST is the whole tree\n"
     "  --keep-date        with --in-place: keep each file's times\n"
+    "  --follow-links     convert what a link in a FOLDER names even outside it\n"
     "  --suffix=SUF       convert files ending in SUF too (any case, the dot\n"
     "                     optional; repeatable: --suffix=SRC --suffix=INC)\n"
     "  -j N, --jobs=N     convert N files at once (default: one per processor)\n"
     "  --verbose          say on standard output what became of each file\n"
+    "A file with text after the Ctrl-Z that ends it, or with NULs in its text\n"
+    "(a binary file), is left as it is and counted as failed.\n"
     "Each file that fails is named on standard error and the others go on;\n"
     "after a FOLDER a count ends standard error.\n"
     "\n"
@@ -199,19 +202,22 @@ const char* tree_option_given(const RunOptions& options) {
   if (options.copy_others) return "--copy-others";
   if (options.keep_date) return "--keep-date";
   if (options.verbose) return "--verbose";
+  if (options.follow_links) return "--follow-links";
   if (options.suffix_count > 0) return "--suffix";
   return nullptr;
 }
 
 // Converts the files and folders named by the operands in place or into
-// the folder of --to, as `options` say; returns the exit status.
-int convert_many(const RunOptions& options) {
+// the folder of --to, as `options` say; returns the exit status, and the
+// signal that interrupted the run.
+TreeResult convert_many(const RunOptions& options) {
   TreeOptions tree;
   tree.mode = options.tree == RunOptions::Tree::in_place ? TreeOptions::Mode::in_place : TreeOptions::Mode::to_folder;
   if (options.destination != nullptr) tree.destination = options.destination;
   tree.copy_others = options.copy_others;
   tree.keep_date = options.keep_date;
   tree.verbose = options.verbose;
+  tree.follow_links = options.follow_links;
   tree.threads = options.threads;
   tree.conversion = options.conversion;
   tree.line_end = options.line_end;
@@ -301,13 +307,16 @@ int run(int argc, const char* const* argv) {
     complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }
-  const int status = read_only                               ? report_many(options)
-                     : options.tree != RunOptions::Tree::none ? convert_many(options)
-                                                              : convert(options.operands[0], options.operands[1], options);
+  const TreeResult result = read_only ? TreeResult{report_many(options), 0}
+                            : options.tree != RunOptions::Tree::none
+                                ? convert_many(options)
+                                : TreeResult{convert(options.operands[0], options.operands[1], options), 0};
   // Nothing is printed on standard output but through a held descriptor;
   // its stream is tested all the same, as every program of the two is.
   if (finish_standard_output(PROGRAM) < 0) return FAILURE_STATUS;
-  return status;
+  // An interrupted run ends as the signal would have ended it.
+  if (result.signal != 0) end_by_signal(result.signal);
+  return result.status;
 }
 
 }  // namespace tab2fixed

@@ -67,6 +67,8 @@ OptionProblem take_option(int argc, const char* const* argv, int* index, RunOpti
     options->keep_date = true;
   } else if (arg == "--verbose") {
     options->verbose = true;
+  } else if (arg == "--follow-links") {
+    options->follow_links = true;
   } else if (arg == "--help") {
     options->action = RunOptions::Action::help;
   } else if (arg == "--version") {

@@ -26,6 +26,7 @@ struct RunOptions {
   bool copy_others = false;           // --copy-others
   bool keep_date = false;             // --keep-date
   bool verbose = false;               // --verbose
+  bool follow_links = false;          // --follow-links
   unsigned threads = 0;               // -j N, --jobs=N: threads, files at once or for one large file; 0 for the default
   // Each --suffix=SUF's SUF, in the order given, in room of the record's own.
   const char** suffixes = nullptr;

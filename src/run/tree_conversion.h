@@ -18,17 +18,27 @@ struct TreeOptions {
   bool copy_others = false;  // to_folder: copy what is not converted too
   bool keep_date = false;    // in_place: keep the times of each file
   bool verbose = false;      // say on standard output what became of each file
+  bool follow_links = false; // convert what a link found in a folder names, even outside that folder
   unsigned threads = 0;      // files converted at once; 0 for one per processor
   SuffixSet suffixes{FIXED_FORM_SUFFIXES};  // what chooses files in a folder
   ConversionOptions conversion;
   LineEnd line_end = LineEnd::crlf;
 };
 
+// How a run over many files ended: its exit status, and the signal that
+// interrupted it (0 for none), for the caller to end by once it has
+// finished standard output.
+struct TreeResult {
+  int status = 0;
+  int signal = 0;
+};
+
 // Converts each FILE of `paths`, whatever its name, and each chosen file
 // under each FOLDER of `paths`, as `options` say; names each file that
 // fails on standard error with its reason and goes on; after a FOLDER,
 // ends with the counts on standard error. Returns 0 when every file was
-// converted or left as already converted, else FAILURE_STATUS.
+// converted or left as already converted, else FAILURE_STATUS; and the
+// signal that interrupted the run, if one did.
 //
 // In place, a file is written beside itself and renamed over itself only
 // once the whole conversion is written, synced and closed, so a failure
@@ -37,6 +47,6 @@ struct TreeOptions {
 // a file of several hard links is refused, since a rename would split them.
 // A file with no TAB, no SUB and every line ended as the conversion would
 // end it (CR LF, or with LineEnd::lf LF alone) is left alone.
-int convert_tree(const TreeOptions& options, const std::vector<std::string>& paths);
+TreeResult convert_tree(const TreeOptions& options, const std::vector<std::string>& paths);
 
 }  // namespace tab2fixed

@@ -13,6 +13,7 @@
 // work on both.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -100,7 +101,8 @@ std::string current_folder();
 // drive Z, as on Windows.
 bool paths_have_drives();
 
-// The system's text for `error`, an errno value.
+// The system's text for `error`, an errno value; safe to call from any
+// thread, the text lasting until the same thread calls again.
 const char* error_text(int error);
 
 // A moment in a file's times.
@@ -187,8 +189,19 @@ int set_path_times(const char* path, const FileTime& accessed, const FileTime& m
 struct PendingFile {
   int fd = -1;
   std::string named;   // the random name it has, or empty while it has none
-  std::string folder;  // the folder it was made in
+  std::string folder;  // the folder it was made in, known by its path
+  int folder_fd = -1;  // or by this descriptor (not the pending file's), its names then relative to it
+  // What it was made with, when known without asking: its owner and
+  // group, and its permission bits.
+  bool made_known = false;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  std::uint32_t mode = 0;
 };
+
+// The process's file creation mask; learnt on the first call, which must
+// come before any other thread makes files.
+std::uint32_t creation_mask();
 
 // Makes a pending file in the folder of `destination`, readable and
 // writable by its owner only; returns 0, or -1 with errno set.
@@ -197,6 +210,13 @@ int create_pending(const char* destination, PendingFile* pending);
 // Gives `pending` the mode, and when asked the owner and group (which may
 // then fail with EPERM) and the times, of `status`; returns 0, or -1.
 int set_pending_attributes(const PendingFile& pending, const FileStatus& status, bool owner, bool times);
+
+// Copies every extended attribute of the file open on `from` (its ACL
+// among them) to the file open on `to`; returns 0, or -1 with errno set:
+// ENOTSUP when a file system refuses them, EPERM when a name may not be
+// set by this process, others when a call fails. A file without any costs
+// one call.
+int copy_extended_attributes(int from, int to);
 
 // Asks the device to begin storing what was written to `pending`, without
 // waiting (a hint where the system has no such call); returns 0, or -1.
@@ -211,8 +231,49 @@ int sync_pending(const PendingFile& pending);
 // new name is left behind. Returns 0, or -1 with errno set.
 int commit_pending(PendingFile* pending, const char* destination);
 
-// Closes and removes `pending`, if it is still open.
+// Closes and removes `pending`, if it is still open, and its name if it
+// has one.
 void discard_pending(PendingFile* pending);
+
+// Gives the whole `pending` a random name beside its destination, if it
+// has none yet, and closes it, so that a batch of files holds no
+// descriptor while it waits for its sync; returns 0, or -1 with errno set,
+// `pending` then discarded.
+int name_and_close_pending(PendingFile* pending);
+
+// True where one call stores every file of a file system at once
+// (syncfs); elsewhere each file is synced by itself before it is named.
+bool syncs_whole_file_systems();
+
+// Opens the folder open on `folder` again, to sync its file system later:
+// opened before the files of a batch are written, so that a failure to
+// store any of them is reported to it. Returns the descriptor, which
+// close_file() closes, or -1 with errno set.
+int open_folder_to_sync(int folder);
+
+// Forces everything written on the file system that holds the folder open
+// on `fd` to the device; returns 0, or -1 with errno set (ENOSYS where
+// syncs_whole_file_systems() is false).
+int sync_file_system(int fd);
+
+// Forces the named, closed `pending` to the device by itself; returns 0,
+// or -1 with errno set.
+int sync_named_pending(const PendingFile& pending);
+
+// Renames the named, closed `pending` over `destination` (a name in its
+// folder when that is known by a descriptor), unless the file
+// there is no longer `expected` (another inode, size or time: changed
+// during the run), which fails with EAGAIN. On failure the name is
+// removed. Returns 0, or -1 with errno set.
+int rename_pending_over(PendingFile* pending, const char* destination, const FileStatus& expected);
+
+// The most descriptors this process may hold open at once (its soft
+// RLIMIT_NOFILE), or a generous figure where there is no such limit.
+std::size_t open_file_limit();
+
+// The prefix of a pending file's random name, which a later run
+// recognises as left by an earlier one: a whole conversion.
+inline constexpr char PENDING_PREFIX[] = ".tab2fixed-";
 
 // The processors this process may run on (fewer than the machine's in a
 // container or under taskset), at least 1.
@@ -220,8 +281,13 @@ unsigned processor_count();
 
 // Makes SIGINT, SIGTERM and SIGHUP set *caught to the signal's number
 // instead of ending the process, so that a run can finish the files it has
-// begun; returns 0, or -1 with errno set.
-int catch_interrupts(volatile std::sig_atomic_t* caught);
+// begun; returns 0, or -1 with errno set. The flag must be lock-free, so
+// that a handler may store into it; release_interrupts() lets it go.
+int catch_interrupts(std::atomic<int>* caught);
+
+// Gives SIGINT, SIGTERM and SIGHUP back their default action and forgets
+// the flag of catch_interrupts(), before that flag goes.
+void release_interrupts();
 
 // Ends the process as the signal `signal` would have ended it.
 [[noreturn]] void end_by_signal(int signal);

@@ -3,7 +3,11 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -13,8 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "textio/file_system.h"
+#include "textio/folder_descriptors.h"
 #include "textio/standard_names.h"
 
 namespace tab2fixed {
@@ -98,7 +104,7 @@ std::string random_name() {
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
   x ^= x >> 31;
   static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = ".tab2fixed-";
+  std::string name = PENDING_PREFIX;
   for (int i = 0; i < 12; ++i, x /= 36) name += LETTERS[x % 36];
   return name;
 }
@@ -108,7 +114,7 @@ std::string random_name() {
 template <typename Make>
 int under_free_name(const std::string& folder, std::string* named, Make make) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = folder + "/" + random_name();
+    std::string path = folder.empty() ? random_name() : folder + "/" + random_name();
     if (make(path.c_str()) == 0) {
       *named = path;
       return 0;
@@ -120,13 +126,17 @@ int under_free_name(const std::string& folder, std::string* named, Make make) {
 
 // Gives the nameless file `fd` the name `path`: by the descriptor itself
 // where the process may, else through /proc.
-int link_nameless(int fd, const char* path) {
-  if (retried([&] { return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH); }) == 0) return 0;
+int link_nameless(int fd, int at, const char* path) {
+  if (retried([&] { return ::linkat(fd, "", at, path, AT_EMPTY_PATH); }) == 0) return 0;
   if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
   char by_descriptor[64];
   std::snprintf(by_descriptor, sizeof by_descriptor, "/proc/self/fd/%d", fd);
-  return retried([&] { return ::linkat(AT_FDCWD, by_descriptor, AT_FDCWD, path, AT_SYMLINK_FOLLOW); });
+  return retried([&] { return ::linkat(AT_FDCWD, by_descriptor, at, path, AT_SYMLINK_FOLLOW); });
 }
+
+// The folder a pending file's names are relative to: its descriptor, or
+// the current folder for a pending file known by paths.
+int at_folder(const PendingFile& pending) { return pending.folder_fd >= 0 ? pending.folder_fd : AT_FDCWD; }
 
 }  // namespace
 
@@ -207,7 +217,17 @@ bool is_folder(const char* path) {
   return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-const char* error_text(int error) { return std::strerror(error); }
+namespace {
+// strerror_r comes in two forms: the GNU one returns the text, the POSIX
+// one fills the buffer and returns 0.
+[[maybe_unused]] const char* text_of(char* result, const char*) { return result; }
+[[maybe_unused]] const char* text_of(int result, const char* buffer) { return result == 0 ? buffer : "Unknown error"; }
+}  // namespace
+
+const char* error_text(int error) {
+  thread_local char buffer[256];
+  return text_of(::strerror_r(error, buffer, sizeof buffer), buffer);
+}
 
 int use_text_line_ends(int) { return 0; }
 
@@ -364,18 +384,65 @@ int set_pending_attributes(const PendingFile& pending, const FileStatus& status,
   // The owner first: a change of owner clears the set-id bits.
   if (owner) {
     FileStatus now;
-    if (status_of(pending.fd, &now) < 0) return -1;
+    if (pending.made_known) {
+      now.owner = pending.owner;
+      now.group = pending.group;
+    } else if (status_of(pending.fd, &now) < 0) {
+      return -1;
+    }
     if ((now.owner != status.owner || now.group != status.group) &&
         retried([&] { return ::fchown(pending.fd, status.owner, status.group); }) < 0) {
       return -1;
     }
   }
-  if (retried([&] { return ::fchmod(pending.fd, static_cast<mode_t>(status.mode)); }) < 0) return -1;
+  // A change of owner clears the set-id bits; a mode the file was made
+  // with, and kept, needs no call.
+  const bool owner_changed = owner && pending.made_known && (pending.owner != status.owner || pending.group != status.group);
+  if ((!pending.made_known || owner_changed || pending.mode != status.mode) &&
+      retried([&] { return ::fchmod(pending.fd, static_cast<mode_t>(status.mode)); }) < 0) {
+    return -1;
+  }
   if (times) {
     const struct timespec stamps[2] = {to_timespec(status.accessed), to_timespec(status.modified)};
     if (retried([&] { return ::futimens(pending.fd, stamps); }) < 0) return -1;
   }
   return 0;
+}
+
+int copy_extended_attributes(int from, int to) {
+#ifdef __linux__
+  std::vector<char> names(4096);
+  ssize_t length;
+  for (;;) {
+    length = retried([&] { return ::flistxattr(from, names.data(), names.size()); });
+    if (length >= 0) break;
+    if (errno == ENOTSUP) return 0;  // none where the source has none
+    if (errno != ERANGE) return -1;
+    names.resize(names.size() * 4);
+  }
+  std::vector<char> value(4096);
+  for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+    const char* name = names.data() + at;
+    ssize_t size;
+    for (;;) {
+      size = retried([&] { return ::fgetxattr(from, name, value.data(), value.size()); });
+      if (size >= 0) break;
+      if (errno == ENODATA) break;  // gone since it was listed
+      if (errno != ERANGE) return -1;
+      value.resize(value.size() * 4);
+    }
+    if (size < 0) continue;
+    if (retried([&] { return ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0); }) < 0) {
+      if (errno == EOPNOTSUPP) errno = ENOTSUP;
+      return -1;
+    }
+  }
+  return 0;
+#else
+  (void)from;
+  (void)to;
+  return 0;
+#endif
 }
 
 int start_write_out(const PendingFile& pending) {
@@ -393,19 +460,22 @@ int commit_pending(PendingFile* pending, const char* destination) {
   int error = 0;
   if (pending->named.empty() &&
       under_free_name(pending->folder, &pending->named,
-                      [&](const char* path) { return link_nameless(pending->fd, path); }) < 0) {
+                      [&](const char* path) { return link_nameless(pending->fd, at_folder(*pending), path); }) < 0) {
     error = errno;
   }
   // The close is the last word on what was written: only after it does
   // the file take its name.
   if (::close(pending->fd) < 0 && error == 0) error = errno;
   pending->fd = -1;
-  if (error == 0 && retried([&] { return ::rename(pending->named.c_str(), destination); }) < 0) error = errno;
+  const int at = at_folder(*pending);
+  if (error == 0 && retried([&] { return ::renameat(at, pending->named.c_str(), at, destination); }) < 0) {
+    error = errno;
+  }
   if (error == 0) {
     pending->named.clear();
     return 0;
   }
-  if (!pending->named.empty()) ::unlink(pending->named.c_str());
+  if (!pending->named.empty()) ::unlinkat(at, pending->named.c_str(), 0);
   pending->named.clear();
   errno = error;
   return -1;
@@ -426,12 +496,21 @@ unsigned processor_count() {
 }
 
 namespace {
-volatile std::sig_atomic_t* interrupt_flag = nullptr;
-extern "C" void note_interrupt(int signal) { *interrupt_flag = signal; }
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler stores into the flag");
+std::atomic<std::atomic<int>*> interrupt_flag{nullptr};
+static_assert(std::atomic<std::atomic<int>*>::is_always_lock_free);
+extern "C" void note_interrupt(int signal) {
+  if (std::atomic<int>* flag = interrupt_flag.load()) flag->store(signal);
+}
 }  // namespace
 
-int catch_interrupts(volatile std::sig_atomic_t* caught) {
-  interrupt_flag = caught;
+void release_interrupts() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+  interrupt_flag.store(nullptr);
+}
+
+int catch_interrupts(std::atomic<int>* caught) {
+  interrupt_flag.store(caught);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = note_interrupt;
@@ -450,10 +529,178 @@ void end_by_signal(int signal) {
   ::_exit(128 + signal);
 }
 
+int name_and_close_pending(PendingFile* pending) {
+  int error = 0;
+  if (pending->named.empty() &&
+      under_free_name(pending->folder, &pending->named,
+                      [&](const char* path) { return link_nameless(pending->fd, at_folder(*pending), path); }) < 0) {
+    error = errno;
+  }
+  if (::close(pending->fd) < 0 && error == 0) error = errno;
+  pending->fd = -1;
+  if (error == 0) return 0;
+  discard_pending(pending);
+  errno = error;
+  return -1;
+}
+
+bool syncs_whole_file_systems() {
+#ifdef __linux__
+  return true;
+#else
+  return false;
+#endif
+}
+
+int open_folder_to_sync(int folder) {
+  return retried([&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+}
+
+bool folder_descriptors_supported() { return true; }
+
+int open_folder_path(const char* path) {
+  return retried([&] { return ::open(path, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC); });
+}
+
+int open_folder_in(int folder, const char* name) {
+  return retried(
+      [&] { return ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC); });
+}
+
+int list_folder_in(int folder, std::vector<std::string>* names) {
+  names->clear();
+  // The listing takes a descriptor of its own, which closedir() closes.
+  const int own = retried([&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (own < 0) return -1;
+  DIR* listing = ::fdopendir(own);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(own);
+    errno = error;
+    return -1;
+  }
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names->emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  errno = error;
+  return error != 0 ? -1 : 0;
+}
+
+int status_in(int folder, const char* name, bool follow_links, FileStatus* status) {
+  struct stat from;
+  if (retried([&] { return ::fstatat(folder, name, &from, follow_links ? 0 : AT_SYMLINK_NOFOLLOW); }) < 0) return -1;
+  fill_status(from, status);
+  return 0;
+}
+
+int open_regular_in(int folder, const char* name, FileStatus* status) {
+  const int fd = retried(
+      [&] { return ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) return -1;
+  if (status_of(fd, status) < 0 || status->identity.kind != FileKind::regular) {
+    const int error = status->identity.kind != FileKind::regular ? EINVAL : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+std::uint32_t creation_mask() {
+  static const std::uint32_t mask = [] {
+    const mode_t old = ::umask(077);
+    ::umask(old);
+    return static_cast<std::uint32_t>(old);
+  }();
+  return mask;
+}
+
+int create_pending_in(int folder, const FileStatus& folder_status, std::uint32_t mode, PendingFile* pending) {
+  *pending = PendingFile{};
+  pending->folder_fd = folder;
+  // Made with the bits it will have, so that no fchmod is needed after;
+  // no one may read it wider than its original before it is whole.
+  const mode_t bits = static_cast<mode_t>(mode & 0777 & ~creation_mask());
+  static const uid_t owner = ::geteuid();
+  static const gid_t group = ::getegid();
+  pending->made_known = true;
+  pending->owner = static_cast<std::uint32_t>(owner);
+  // A folder with the set-group-ID bit gives new files its group.
+  pending->group = (folder_status.mode & S_ISGID) != 0 ? folder_status.group : static_cast<std::uint32_t>(group);
+  pending->mode = static_cast<std::uint32_t>(bits);
+  pending->fd = retried([&] { return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, bits); });
+  if (pending->fd >= 0) return 0;
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  return under_free_name("", &pending->named, [&](const char* name) {
+    pending->fd =
+        retried([&] { return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, bits); });
+    return pending->fd < 0 ? -1 : 0;
+  });
+}
+
+int sync_file_system(int fd) {
+#ifdef __linux__
+  return ::syncfs(fd);
+#else
+  (void)fd;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+int sync_named_pending(const PendingFile& pending) {
+  const int fd = retried(
+      [&] { return ::openat(at_folder(pending), pending.named.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
+  if (fd < 0) return -1;
+  const int result = retried([&] { return ::fsync(fd); });
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return result;
+}
+
+int rename_pending_over(PendingFile* pending, const char* destination, const FileStatus& expected) {
+  struct stat now;
+  int error = 0;
+  const int at = at_folder(*pending);
+  if (retried([&] { return ::fstatat(at, destination, &now, AT_SYMLINK_NOFOLLOW); }) < 0) {
+    error = errno;
+  } else if (static_cast<std::uint64_t>(now.st_dev) != expected.identity.device ||
+             static_cast<std::uint64_t>(now.st_ino) != expected.identity.inode ||
+             static_cast<std::int64_t>(now.st_size) != expected.size ||
+             now.st_mtim.tv_sec != expected.modified.seconds || now.st_mtim.tv_nsec != expected.modified.nanoseconds) {
+    error = EAGAIN;
+  } else if (retried([&] { return ::renameat(at, pending->named.c_str(), at, destination); }) < 0) {
+    error = errno;
+  }
+  if (error == 0) {
+    pending->named.clear();
+    return 0;
+  }
+  discard_pending(pending);
+  errno = error;
+  return -1;
+}
+
+std::size_t open_file_limit() {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) < 0 || limit.rlim_cur == RLIM_INFINITY) return 1u << 20;
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
+
 void discard_pending(PendingFile* pending) {
   if (pending->fd >= 0) ::close(pending->fd);
   pending->fd = -1;
-  if (!pending->named.empty()) ::unlink(pending->named.c_str());
+  if (!pending->named.empty()) ::unlinkat(at_folder(*pending), pending->named.c_str(), 0);
   pending->named.clear();
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "textio/file_system.h"
+#include "textio/folder_descriptors.h"
 #include "textio/standard_names.h"
 
 namespace tab2fixed {
@@ -230,11 +231,28 @@ int create_pending(const char*, PendingFile* pending) {
   return not_built();
 }
 int set_pending_attributes(const PendingFile&, const FileStatus&, bool, bool) { return not_built(); }
+int copy_extended_attributes(int, int) { return not_built(); }
 int start_write_out(const PendingFile&) { return not_built(); }
 int sync_pending(const PendingFile&) { return not_built(); }
 int commit_pending(PendingFile*, const char*) { return not_built(); }
+int name_and_close_pending(PendingFile*) { return not_built(); }
+bool syncs_whole_file_systems() { return false; }
+int open_folder_to_sync(int) { return not_built(); }
+bool folder_descriptors_supported() { return false; }
+int open_folder_path(const char*) { return not_built(); }
+int open_folder_in(int, const char*) { return not_built(); }
+int list_folder_in(int, std::vector<std::string>*) { return not_built(); }
+int status_in(int, const char*, bool, FileStatus*) { return not_built(); }
+int open_regular_in(int, const char*, FileStatus*) { return not_built(); }
+int create_pending_in(int, const FileStatus&, std::uint32_t, PendingFile*) { return not_built(); }
+std::uint32_t creation_mask() { return 0; }
+int sync_file_system(int) { return not_built(); }
+int sync_named_pending(const PendingFile&) { return not_built(); }
+int rename_pending_over(PendingFile*, const char*, const FileStatus&) { return not_built(); }
+std::size_t open_file_limit() { return 512; }
 void discard_pending(PendingFile*) {}
-int catch_interrupts(volatile std::sig_atomic_t*) { return not_built(); }
+int catch_interrupts(std::atomic<int>*) { return not_built(); }
+void release_interrupts() {}
 
 unsigned processor_count() {
   SYSTEM_INFO information;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "textio/folder_descriptors.h"
+
 namespace tab2fixed {
 namespace {
 
@@ -49,6 +51,50 @@ void walk_folder(const std::string& root, const std::string& relative, const Suf
   }
 }
 
+// The same walk through folder descriptors: each folder opened relative
+// to the one it lies in and never through a link, so that what is listed
+// is what lies under the root, whatever is renamed meanwhile.
+void walk_folder_in(int fd, const std::string& folder, const std::string& relative, const SuffixSet& suffixes,
+                    const std::function<void(const TreeEntry& entry)>& visit,
+                    const std::function<void(const std::string& path, int error)>& fail) {
+  std::vector<std::string> names;
+  if (list_folder_in(fd, &names) < 0) {
+    fail(folder, errno);
+    return;
+  }
+  std::sort(names.begin(), names.end());
+  const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+  for (const std::string& name : names) {
+    TreeEntry entry;
+    entry.path = prefix + name;
+    entry.relative = relative.empty() ? name : relative + '/' + name;
+    if (status_in(fd, name.c_str(), false, &entry.status) < 0) {
+      if (errno != ENOENT) fail(entry.path, errno);
+      continue;
+    }
+    entry.named_kind = entry.status.identity.kind;
+    entry.dangling = false;
+    entry.named_error = 0;
+    if (entry.named_kind == FileKind::symbolic_link) {
+      FileStatus named;
+      entry.dangling = status_in(fd, name.c_str(), true, &named) < 0;
+      entry.named_error = entry.dangling ? errno : 0;
+      entry.named_kind = entry.dangling ? FileKind::other : named.identity.kind;
+    }
+    entry.chosen = entry.named_kind != FileKind::directory &&
+                   (entry.dangling || entry.named_kind == FileKind::regular) && suffixes.matches(name);
+    visit(entry);
+    if (entry.status.identity.kind != FileKind::directory) continue;
+    const int child = open_folder_in(fd, name.c_str());
+    if (child < 0) {
+      if (errno != ENOENT) fail(entry.path, errno);
+      continue;
+    }
+    walk_folder_in(child, entry.path, entry.relative, suffixes, visit, fail);
+    close_file(child);
+  }
+}
+
 }  // namespace
 
 SuffixSet::SuffixSet(std::span<const std::string_view> defaults) {
@@ -72,7 +118,17 @@ bool SuffixSet::matches(std::string_view name) const {
 void walk_tree(const std::string& root, const SuffixSet& suffixes,
                const std::function<void(const TreeEntry& entry)>& visit,
                const std::function<void(const std::string& path, int error)>& fail) {
-  walk_folder(root, "", suffixes, visit, fail);
+  if (!folder_descriptors_supported()) {
+    walk_folder(root, "", suffixes, visit, fail);
+    return;
+  }
+  const int fd = open_folder_path(root.c_str());
+  if (fd < 0) {
+    fail(root, errno);
+    return;
+  }
+  walk_folder_in(fd, root, "", suffixes, visit, fail);
+  close_file(fd);
 }
 
 }  // namespace tab2fixed

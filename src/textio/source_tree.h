@@ -46,7 +46,9 @@ struct TreeEntry {
 // folders but not into symbolic links to them; a folder whose listing
 // cannot be read, or an entry whose status cannot be learnt, is handed to
 // `fail` with its errno, and the walk goes on. An entry gone since its
-// folder was listed is passed over.
+// folder was listed is passed over. Where the system has them, each folder
+// is opened by descriptor relative to its parent and never through a
+// link, so a folder swapped for a link during the walk is not followed.
 void walk_tree(const std::string& root, const SuffixSet& suffixes,
                const std::function<void(const TreeEntry& entry)>& visit,
                const std::function<void(const std::string& path, int error)>& fail);

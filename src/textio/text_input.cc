@@ -85,12 +85,51 @@ const char8_t* TextInput::take_block(const char8_t* from, std::size_t got) {
     end = static_cast<const char8_t*>(sub);
     ended_ = true;
     sub_to_hand_on_ = true;
+    ended_at_sub_ = true;
+    after_sub_ = end + 1;
+    after_sub_end_ = from + got;
   }
   if (held_nuls_ == 0 && (end == from || end[-1] != 0 || ended_)) [[likely]] {
     last_byte_ = last_byte_in(from, end, last_byte_);
+    if (watching_nuls_ && std::memchr(from, 0, static_cast<std::size_t>(end - from)) != nullptr) delivered_nul_ = true;
     return end;
   }
-  return take_block_slowly(from, end);
+  const char8_t* served = take_block_slowly(from, end);
+  // Held NULs that turned out to be text, and NULs of the block served now
+  // or once the owed ones are out, are text NULs.
+  if (watching_nuls_) {
+    const char8_t* delivered_end = waiting_end_ != nullptr ? waiting_end_ : served;
+    if (owed_nuls_ > 0 || std::memchr(from, 0, static_cast<std::size_t>(delivered_end - from)) != nullptr) {
+      delivered_nul_ = true;
+    }
+  }
+  return served;
+}
+
+int TextInput::only_padding_follows() {
+  if (!ended_at_sub_) return 1;
+  auto padding = [](const char8_t* from, const char8_t* end) {
+    return std::all_of(from, end, [](char8_t byte) { return byte == 0 || byte == SUB; });
+  };
+  if (!padding(after_sub_, after_sub_end_)) return 0;
+  after_sub_ = after_sub_end_ = nullptr;
+  for (;;) {
+    if (source_ != nullptr) {
+      const ByteSpan span = take_from_source(static_cast<std::size_t>(-1));
+      if (span.size == 0) return 1;
+      if (!padding(span.data, span.data + span.size)) return 0;
+      continue;
+    }
+    if (fd_ < 0) return 1;
+    char8_t block[4096];
+    const std::ptrdiff_t got = read_file(fd_, block, sizeof block);
+    if (got < 0) {
+      error_ = errno;
+      return -1;
+    }
+    if (got == 0) return 1;
+    if (!padding(block, block + got)) return 0;
+  }
 }
 
 const char8_t* TextInput::take_block_slowly(const char8_t* from, const char8_t* end) {

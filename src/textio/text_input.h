@@ -103,6 +103,24 @@ class TextInput {
   // apply, the caller decides when to stop.
   std::size_t read_block(char8_t* to, std::size_t size);
 
+  // From now on, notes whether the text delivers a NUL (one that is not
+  // padding): text of that kind is a binary file, not a source. A stream
+  // not asked looks at no byte for it.
+  void watch_for_nuls() { watching_nuls_ = true; }
+
+  // True when watch_for_nuls() was asked and a NUL was delivered as text.
+  bool delivered_nul() const { return delivered_nul_; }
+
+  // True once the text has ended at a SUB, not at the end of the file.
+  bool ended_at_sub() const { return ended_at_sub_; }
+
+  // After the text has ended at a SUB, reads the rest of the file and
+  // learns whether it is only padding: NULs and further SUBs, which CP/M
+  // and DOS wrote to fill a last record. Returns 1 when it is (or when the
+  // text did not end at a SUB), 0 when other bytes follow, -1 with error()
+  // set when the rest cannot be read. Reads no more than it must.
+  int only_padding_follows();
+
   // Closes the file; returns 0, or -1 when the close fails or the stream is
   // not open. A stream on memory has nothing to close and returns 0.
   int close();
@@ -171,6 +189,12 @@ class TextInput {
   const char8_t* waiting_from_ = nullptr;
   // A SUB ended the text and read_block() has not yet handed it on.
   bool sub_to_hand_on_ = false;
+  bool ended_at_sub_ = false;
+  bool watching_nuls_ = false;
+  bool delivered_nul_ = false;
+  // The bytes read after the SUB that ended the text, still buffered.
+  const char8_t* after_sub_ = nullptr;
+  const char8_t* after_sub_end_ = nullptr;
   int last_byte_ = -1;
   // Bytes as char8_t, which unlike unsigned char may not alias other
   // objects: a store into a buffer cannot change a cursor, so cursors stay

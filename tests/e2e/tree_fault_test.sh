@@ -25,11 +25,6 @@ fail() {
   failures=$((failures + 1))
 }
 
-# make_source PATH LINES: a tab-form source of 2 x LINES lines.
-make_source() {
-  mkdir -p "$(dirname "$1")"
-  awk -v n="$2" -v name="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "%d\tX = Y + %d\t! %s\r\n\t1\tZ\r\n", i, i, name }' >"$1"
-}
 
 # check WHAT: the contract after one run, whose status is in $status and
 # standard error in err.

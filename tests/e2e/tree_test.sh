@@ -11,12 +11,6 @@ case_name=$3
 
 cd "$work" || exit 1
 
-# A tab-form source with CR LF line ends, different for each name.
-make_source() {
-  mkdir -p "$(dirname "$1")"
-  printf '10\tX = 1\r\n\t1\tY = 2\r\n\tCALL %s\t! note\r\n' "$(basename "$1" | tr -c 'A-Za-z0-9\n' 'X')" >"$1"
-}
-
 # The tree: subfolders; .FOR, .SRC and .INC files; a space in a name;
 # modes 600 and 755; an old time; a symbolic link to a file and one to a
 # folder outside; two hard links of one file; a dangling link; an
@@ -54,23 +48,6 @@ make_tree() {
   "$prog" elsewhere/OUTSIDE.FOR expected/OUTSIDE.FOR
   cp -a tree pristine
   cp -a elsewhere pristine-elsewhere
-}
-
-# Runs the program as a user who may not read a file of mode 000, as root
-# may: without the capabilities that override file permissions.
-run() {
-  if [ "$(id -u)" = 0 ]; then
-    command -v setpriv >/dev/null || { echo "root without setpriv cannot be denied a file: skipped"; exit 77; }
-    setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search \
-      "$prog" "$@" >out 2>err
-  else
-    "$prog" "$@" >out 2>err
-  fi
-  status=$?
-}
-
-expect_status() {
-  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(cat err))"
 }
 
 # expect_lines FILE LINE...: FILE holds exactly these lines.
@@ -279,6 +256,301 @@ case_options_are_those_of_the_two_path_form() {
   run --in-place
   expect_status 255
   grep -q '^usage: ' err || fail "--in-place with nothing to convert: $(cat err)"
+}
+
+# A link found in a folder leads no write out of it: a link to a file
+# outside is left as it is, named and counted as skipped, unless
+# --follow-links; under --to, a link is copied as a link only when its
+# text stays within the tree and names a converted file, and never so
+# that it names a file of the source tree.
+case_links_never_lead_out_of_the_tree() {
+  make_source t/a.f
+  make_source victim/passwd
+  ln -s ../victim/passwd t/evil.f
+  ln -s "$PWD/victim/passwd" t/abs-evil.f
+  mkdir expected
+  "$prog" t/a.f expected/a.f
+  "$prog" victim/passwd expected/passwd
+  cp -a victim pristine-victim
+  run --in-place t
+  expect_status 0
+  expect_lines err \
+    "tab2fixed: 't/abs-evil.f' links to a file outside 't': left as it is (--follow-links converts it)" \
+    "tab2fixed: 't/evil.f' links to a file outside 't': left as it is (--follow-links converts it)" \
+    "tab2fixed: 1 file converted, 0 failed, 2 skipped"
+  same victim/passwd pristine-victim/passwd
+  same t/a.f expected/a.f
+  # Named on the command line, a link is followed as ever.
+  run --in-place t/evil.f
+  expect_status 0
+  same victim/passwd expected/passwd
+  cp pristine-victim/passwd victim/passwd
+  run --in-place --follow-links t
+  expect_status 0
+  same victim/passwd expected/passwd
+  [ -L t/evil.f ] || fail "the link was replaced"
+
+  # Under --to: back into the source tree, absolute, out and in again.
+  rm -rf victim && cp -a pristine-victim victim
+  make_source src/a.f
+  "$prog" src/a.f expected/src-a.f
+  ln -s ../src/a.f src/back.f
+  ln -s "$PWD/src/a.f" src/abs.f
+  ln -s a.f src/near.f
+  ln -s ../victim/passwd src/out.f
+  run --to=dest src
+  expect_status 0
+  expect_lines err \
+    "tab2fixed: 'src/out.f' links to a file outside 'src': not copied (--follow-links converts it)" \
+    "tab2fixed: 3 files converted, 0 failed, 1 skipped"
+  [ "$(readlink dest/near.f)" = a.f ] || fail "a link within the tree was not copied as a link"
+  for f in back abs; do
+    [ ! -L "dest/$f.f" ] || fail "$f.f copied as the link $(readlink "dest/$f.f")"
+    same "dest/$f.f" expected/src-a.f
+  done
+  [ ! -e dest/out.f ] && [ ! -L dest/out.f ] || fail "a link out of the tree was copied without --copy-others"
+  run --to=whole --copy-others src
+  expect_status 0
+  [ "$(readlink whole/out.f)" = ../victim/passwd ] || fail "a link out of the tree was not copied as it is"
+  same victim/passwd pristine-victim/passwd
+}
+
+# The phases of a batch in place: a kill at each (written, named, synced,
+# renamed) leaves every original whole or converted, and nothing beside it
+# but whole conversions, which the next run names; that run converts the
+# rest.
+case_killed_at_each_phase_of_a_batch() {
+  needs strace "killing at a chosen call"
+  unsanitized_only "strace"
+  local i phase f
+  for i in $(seq 40); do make_source "tree/d$((i % 3))/F$i.FOR"; done
+  mkdir expected
+  (cd tree && find . -name '*.FOR' | sed 's|^\./||' | sort) >files
+  while read -r f; do mkdir -p "expected/$(dirname "$f")"; "$prog" "tree/$f" "expected/$f"; done <files
+  cp -a tree pristine
+  for phase in write:when=20 linkat:when=1 linkat:when=30 syncfs:when=1 rename:when=1 rename:when=25; do
+    rm -rf tree && cp -a pristine tree
+    strace -f -qq -o /dev/null -e "inject=${phase%%:*}:signal=SIGKILL:${phase#*:}" "$prog" -i -j 1 tree >out 2>err
+    while read -r f; do
+      cmp -s "tree/$f" "expected/$f" || cmp -s "tree/$f" "pristine/$f" || fail "$phase: $f is neither original nor converted"
+    done <files
+    for f in $(find tree -name '.tab2fixed-*'); do
+      find "expected/$(dirname "${f#tree/}")" -name '*.FOR' -exec cmp -s "$f" {} \; -print | grep -q . ||
+        fail "$phase: $f is no whole conversion"
+    done
+    left=$(find tree -name '.tab2fixed-*' | sort)
+    run -i tree
+    expect_status 0
+    for f in $left; do
+      grep -qF "tab2fixed: '$f': left by an interrupted run" err || fail "$phase: $f not named: $(cat err)"
+    done
+    while read -r f; do same "tree/$f" "expected/$f"; done <files
+  done
+}
+
+# When the sync of a file system fails, each file of the batch is synced
+# by itself: those that fail are left as they were and named, the others
+# are converted.
+case_failed_sync_falls_back_to_each_file() {
+  needs strace "failing syncfs"
+  unsanitized_only "strace"
+  local i
+  for i in $(seq 6); do make_source "tree/F$i.FOR"; done
+  mkdir expected
+  for i in $(seq 6); do "$prog" "tree/F$i.FOR" "expected/F$i.FOR"; done
+  cp -a tree pristine
+  strace -f -qq -o trace -e trace=fsync,syncfs -e inject=syncfs:error=EIO "$prog" -i -j 1 tree >out 2>err
+  status=$?
+  expect_status 0
+  [ "$(grep -c '^[0-9]* *fsync(' trace)" = 6 ] || fail "not every file was synced by itself: $(cat trace)"
+  for i in $(seq 6); do same "tree/F$i.FOR" "expected/F$i.FOR"; done
+  rm -rf tree && cp -a pristine tree
+  strace -f -qq -o /dev/null -e inject=syncfs:error=EIO -e inject=fsync:error=EIO:when=3 "$prog" -i -j 1 tree >out 2>err
+  status=$?
+  expect_status 255
+  expect_lines err "tab2fixed: cannot write 'tree/F3.FOR': Input/output error" \
+    "tab2fixed: 5 files converted, 1 failed, 0 skipped"
+  same tree/F3.FOR pristine/F3.FOR
+  for i in 1 2 4 5 6; do same "tree/F$i.FOR" "expected/F$i.FOR"; done
+  [ -z "$(find tree -name '.tab2fixed-*')" ] || fail "a pending file was left"
+}
+
+# Threads never hold more descriptors than the process may: with a low
+# limit and many threads, no file fails.
+case_few_descriptors_many_threads() {
+  local i
+  for i in $(seq 300); do make_source "tree/d$((i % 9))/F$i.FOR"; done
+  cp -a tree copy
+  (ulimit -n 32 && "$prog" -i -j 64 tree >out 2>err)
+  status=$?
+  expect_status 0
+  expect_lines err "tab2fixed: 300 files converted, 0 failed, 0 skipped"
+  (ulimit -n 32 && "$prog" --to=fixed -j 64 copy >out 2>err)
+  status=$?
+  expect_status 0
+  diff -r tree fixed >/dev/null || fail "--to under a low limit differs from --in-place"
+}
+
+# A folder swapped for a link between the walk and the write is never
+# followed: every open is slowed so that the swap falls after the walk has
+# listed t/zz and before its file is opened; the file the link leads to
+# is left as it is, and so is the file moved away, which is named.
+case_folder_swapped_for_a_link_is_not_followed() {
+  needs strace "slowing every open"
+  unsanitized_only "strace"
+  make_source t/zz/x.f
+  make_source other/x.f
+  cp -a other pristine-other
+  cp t/zz/x.f pristine-x.f
+  strace -f -qq -o trace -e trace=openat,getdents64 -e inject=openat:delay_enter=300000 "$prog" -i -j 1 t >out 2>err &
+  local pid=$! waited=0
+  until [ "$(grep -c 'getdents64(.*= 0$' trace 2>/dev/null)" -ge 2 ]; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -lt 1000 ] || fail "the walk never listed t/zz: $(cat trace)"
+  done
+  mv t/zz t/zz.away
+  ln -s ../other t/zz
+  wait "$pid"
+  status=$?
+  expect_status 255
+  grep -q "^tab2fixed: cannot open 't/zz/x.f': " err || fail "the swapped folder was not named: $(cat err)"
+  same other/x.f pristine-other/x.f
+  same t/zz.away/x.f pristine-x.f
+  [ -z "$(find other t -name '.tab2fixed-*')" ] || fail "a pending file was left"
+}
+
+# Extended attributes and the ACL are kept by --in-place and --to: a
+# named user keeps access, and the group bits stay the ACL's mask.
+case_extended_attributes_and_acl_are_kept() {
+  needs setfattr "extended attributes"
+  needs setfacl "ACLs"
+  make_source t/a.f
+  setfattr -n user.origin -v vms t/a.f 2>/dev/null || { echo "no user attributes on this file system: skipped"; exit 77; }
+  setfacl -m u:nobody:rw t/a.f 2>/dev/null || { echo "no ACLs on this file system: skipped"; exit 77; }
+  chmod g-w t/a.f
+  local acl mode
+  acl=$(getfacl -c t/a.f 2>/dev/null)
+  mode=$(stat -c %a t/a.f)
+  run --to=fixed t
+  expect_status 0
+  run --in-place t
+  expect_status 0
+  for f in t/a.f fixed/a.f; do
+    [ "$(getfattr --only-values -n user.origin "$f" 2>/dev/null)" = vms ] || fail "$f lost its extended attribute"
+    [ "$(getfacl -c "$f" 2>/dev/null)" = "$acl" ] || fail "$f: its ACL is now $(getfacl -c "$f")"
+    [ "$(stat -c %a "$f")" = "$mode" ] || fail "$f: mode $(stat -c %a "$f"), not $mode"
+  done
+}
+
+# Under --copy-others, names of one hard-linked file that are treated
+# differently (converted and copied) become files of their own, each
+# right; names treated alike stay linked.
+case_hard_links_under_copy_others() {
+  make_source t/a.f
+  ln t/a.f t/A.txt
+  ln t/a.f t/b.for
+  ln t/a.f t/c.txt
+  "$prog" t/a.f converted.f
+  run --to=dest --copy-others t
+  expect_status 0
+  same dest/a.f converted.f
+  same dest/b.for converted.f
+  same dest/A.txt t/A.txt
+  same dest/c.txt t/A.txt
+  [ "$(stat -c %i dest/a.f)" = "$(stat -c %i dest/b.for)" ] || fail "the converted names were split"
+  [ "$(stat -c %i dest/A.txt)" = "$(stat -c %i dest/c.txt)" ] || fail "the copied names were split"
+  [ "$(stat -c %i dest/a.f)" != "$(stat -c %i dest/A.txt)" ] || fail "a converted and a copied name share a file"
+}
+
+# Under --copy-others a FIFO is named and counted as skipped, never
+# dropped in silence; a folder that cannot be made on DEST fails the run
+# without being counted as a file.
+case_special_files_and_folders_are_told() {
+  make_source t/a.f
+  mkfifo t/pipe
+  mkdir t/sub
+  printf 'x\n' >t/sub/notes.txt
+  run --to=dest --copy-others t
+  expect_status 0
+  expect_lines err "tab2fixed: 't/pipe': a FIFO, not copied" \
+    "tab2fixed: 1 file converted, 1 copied, 0 failed, 1 skipped"
+  rm -rf dest && mkdir -p dest && printf 'in the way\n' >dest/sub
+  run --to=dest --copy-others t
+  expect_status 255
+  expect_lines err "tab2fixed: 't/pipe': a FIFO, not copied" \
+    "tab2fixed: cannot create folder 'dest/sub': File exists" \
+    "tab2fixed: cannot create 'dest/sub/notes.txt': File exists" \
+    "tab2fixed: 1 file converted, 0 copied, 1 failed, 1 skipped"
+}
+
+# A file whose conversion would drop text (text after the Ctrl-Z that ends
+# it) or that holds NULs inside its text (a binary file) is left as it
+# is, named and counted as failed; Ctrl-Z and NUL padding after the end
+# are no text, and a file padded so is converted as the two-path form does.
+case_nothing_cut_short() {
+  mkdir -p src
+  printf '\tPROGRAM A\r\n\tEND\r\n\032\tSUBROUTINE B\r\n\tEND\r\n' >src/after.f
+  printf '\tX = 1\r\n\000\000\tY = 2\r\n' >src/binary.f
+  head -c 3000 /bin/true >src/prog.f 2>/dev/null || printf '\177ELF\002\001\000\000\tX\n' >src/prog.f
+  printf '\tX = 1\r\n\032\032\000\000\032' >src/padded.f
+  printf '\tX = 1\r\n\000\000\000' >src/nuls.f
+  cp -a src pristine
+  mkdir expected
+  for f in padded nuls; do "$prog" "src/$f.f" "expected/$f.f" || fail "the two-path form failed on $f.f"; done
+  for mode in --to=fixed --in-place; do
+    run "$mode" src
+    expect_status 255
+    expect_lines err \
+      "tab2fixed: 'src/after.f': text follows the Ctrl-Z that ends it, which the conversion would drop: left as it is" \
+      "tab2fixed: 'src/binary.f': holds NUL bytes inside its text (a binary file?): left as it is" \
+      "tab2fixed: 'src/prog.f': holds NUL bytes inside its text (a binary file?): left as it is" \
+      "tab2fixed: 2 files converted, 3 failed, 0 skipped"
+    for f in after binary prog; do
+      same "src/$f.f" "pristine/$f.f"
+      [ ! -e "fixed/$f.f" ] || fail "$mode wrote fixed/$f.f"
+    done
+  done
+  for f in padded nuls; do same "src/$f.f" "expected/$f.f"; same "fixed/$f.f" "expected/$f.f"; done
+  # The two-path form stays as it is: it converts the text up to the Ctrl-Z.
+  "$prog" src/after.f two.f || fail "the two-path form refused text after a Ctrl-Z"
+  printf '      PROGRAM A\r\n      END\r\n' | cmp -s - two.f || fail "the two-path form changed: $(od -c two.f)"
+}
+
+# For every input of the fuzz corpus and every example, --in-place and --to
+# give the bytes of the two-path form, or refuse the file and leave it as
+# it is; a second --in-place changes nothing, not even a time.
+case_tree_modes_give_the_two_path_bytes() {
+  local f name i=0
+  mkdir -p src expected
+  for f in "$source_dir"/tests/fuzz/corpus/* "$source_dir"/tests/fuzz/regressions/* "$source_dir"/examples/*; do
+    [ -f "$f" ] || continue
+    i=$((i + 1))
+    name=$(printf 'input%03d.f' "$i")
+    cp "$f" "src/$name"
+    "$prog" "$f" "expected/$name" || fail "the two-path form failed on $f"
+  done
+  [ "$i" -gt 20 ] || fail "the corpus and examples were not found under $source_dir"
+  cp -a src pristine
+  run --to=fixed src
+  cp err err-to
+  run --in-place src
+  cmp -s err err-to || fail "--to and --in-place disagree: $(cat err-to) against $(cat err)"
+  for f in src/*; do
+    name=$(basename "$f")
+    if grep -q "'src/$name'" err; then
+      same "$f" "pristine/$name"
+      [ ! -e "fixed/$name" ] || fail "--to wrote the refused $name"
+    else
+      same "$f" "expected/$name"
+      same "fixed/$name" "expected/$name"
+    fi
+  done
+  find src -printf '%P %i %T@\n' | sort >before
+  run --in-place src
+  find src -printf '%P %i %T@\n' | sort >after
+  cmp -s before after || fail "a second --in-place changed files: $(diff before after)"
+  grep -q " 0 files converted\| 0 file converted" err || fail "a second --in-place converted: $(cat err)"
 }
 
 # On Windows the runs over many files are not built: they say so and touch

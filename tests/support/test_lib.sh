@@ -57,3 +57,35 @@ unemulated_only() {
     exit 77
   fi
 }
+
+# run ARG...: runs "$prog" with ARGs, standard output into out, standard
+# error into err, its status into $status. As root, it runs without the
+# capabilities that override file permissions, so that a file of mode 000
+# is denied as it is to a user (skipped, 77, without setpriv).
+run() {
+  if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || { echo "root without setpriv cannot be denied a file: skipped"; exit 77; }
+    setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search \
+      "$prog" "$@" >out 2>err
+  else
+    "$prog" "$@" >out 2>err
+  fi
+  status=$?
+}
+
+# expect_status N: the last run ended with status N.
+expect_status() {
+  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(cat err))"
+}
+
+# make_source PATH [LINES]: a tab-form source with CR LF line ends at PATH,
+# its folders made: three lines, different for each name, or 2 x LINES
+# lines naming PATH.
+make_source() {
+  mkdir -p "$(dirname "$1")"
+  if [ $# -ge 2 ]; then
+    awk -v n="$2" -v name="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "%d\tX = Y + %d\t! %s\r\n\t1\tZ\r\n", i, i, name }' >"$1"
+  else
+    printf '10\tX = 1\r\n\t1\tY = 2\r\n\tCALL %s\t! note\r\n' "$(basename "$1" | tr -c 'A-Za-z0-9\n' 'X')" >"$1"
+  fi
+}

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/test_files.h"
+#include "textio/folder_descriptors.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 
@@ -142,6 +143,61 @@ TEST(FileSystem, PipesAsStandardStreams) {
   EXPECT_EQ(static_cast<std::ptrdiff_t>(sizeof bytes - 1), tab2fixed::read_file(first[0], got, sizeof got));
   EXPECT_EQ(std::string(bytes), std::string(got, sizeof bytes - 1));
   for (int fd : {first[0], second[0], second[1]}) close_file(fd);
+}
+
+// A folder held by descriptor is entered only as a folder, never through
+// a link; a pending file made in it is named, checked against the file it
+// replaces and renamed there, and one whose original changed meanwhile is
+// refused with EAGAIN and removed.
+TEST(FileSystem, FolderDescriptorsNeverFollowALinkAndCheckBeforeTheRename) {
+  if (!folder_descriptors_supported()) GTEST_SKIP() << "no folder descriptors on this system";
+  TempDir dir;
+  std::filesystem::create_directory(dir.path("real"));
+  std::filesystem::create_directory_symlink("real", dir.path("link"));
+  testing::write_file(dir.path("real/a.f"), "old");
+  const int top = open_folder_path(dir.path("").c_str());
+  ASSERT_GE(top, 0);
+  EXPECT_EQ(-1, open_folder_in(top, "link"));
+  EXPECT_TRUE(errno == ENOTDIR || errno == ELOOP) << errno;
+  const int real = open_folder_in(top, "real");
+  ASSERT_GE(real, 0);
+  FileStatus folder, original;
+  ASSERT_EQ(0, status_of(real, &folder));
+  const int in = open_regular_in(real, "a.f", &original);
+  ASSERT_GE(in, 0);
+  close_file(in);
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed" : "unchanged");
+    PendingFile pending;
+    ASSERT_EQ(0, create_pending_in(real, folder, original.mode, &pending));
+    ASSERT_EQ(3, write_file(pending.fd, "new", 3));
+    ASSERT_EQ(0, set_pending_attributes(pending, original, true, false));
+    ASSERT_EQ(0, name_and_close_pending(&pending));
+    ASSERT_FALSE(pending.named.empty());
+    if (changed) testing::write_file(dir.path("real/a.f"), "edited meanwhile");
+    const int renamed = rename_pending_over(&pending, "a.f", original);
+    if (changed) {
+      EXPECT_EQ(-1, renamed);
+      EXPECT_EQ(EAGAIN, errno);
+      EXPECT_EQ("edited meanwhile", read_file(dir.path("real/a.f")));
+    } else {
+      EXPECT_EQ(0, renamed);
+      EXPECT_EQ("new", read_file(dir.path("real/a.f")));
+      ASSERT_EQ(0, status_of_path(dir.path("real/a.f").c_str(), false, &original));
+    }
+    std::size_t names = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path("real"))) ++names;
+    EXPECT_EQ(1u, names) << "a pending file was left";
+  }
+  close_file(real);
+  close_file(top);
+}
+
+// The open-file limit is what the process may hold, and a thread-safe
+// error text names the error.
+TEST(FileSystem, OpenFileLimitAndErrorText) {
+  EXPECT_GE(open_file_limit(), 3u);
+  EXPECT_NE(std::string(), error_text(ENOENT));
 }
 
 }  // namespace
