@@ -404,7 +404,8 @@ case_folder_swapped_for_a_link_is_not_followed() {
   cp t/zz/x.f pristine-x.f
   strace -f -qq -o trace -e trace=openat,getdents64 -e inject=openat:delay_enter=300000 "$prog" -i -j 1 t >out 2>err &
   local pid=$! waited=0
-  until [ "$(grep -c 'getdents64(.*= 0$' trace 2>/dev/null)" -ge 2 ]; do
+  local listed
+  until listed=$(grep -c 'getdents64(.*= 0$' trace 2>/dev/null); [ "${listed:-0}" -ge 2 ]; do
     sleep 0.02
     waited=$((waited + 1))
     [ "$waited" -lt 1000 ] || fail "the walk never listed t/zz: $(cat trace)"
@@ -414,7 +415,10 @@ case_folder_swapped_for_a_link_is_not_followed() {
   wait "$pid"
   status=$?
   expect_status 255
-  grep -q "^tab2fixed: cannot open 't/zz/x.f': " err || fail "the swapped folder was not named: $(cat err)"
+  # Under an emulator the trace also holds the emulator's own calls, so the
+  # swap may land before the walk opens t/zz: then the walk refuses it.
+  grep -q "^tab2fixed: cannot open 't/zz/x.f': \|^tab2fixed: cannot read 't/zz': " err ||
+    fail "the swapped folder was not named: $(cat err)"
   same other/x.f pristine-other/x.f
   same t/zz.away/x.f pristine-x.f
   [ -z "$(find other t -name '.tab2fixed-*')" ] || fail "a pending file was left"
