@@ -76,6 +76,21 @@ int link_nameless(int fd, int at, const char* path) {
 // the current folder for a pending file known by paths.
 int at_folder(const PendingFile& pending) { return pending.folder_fd >= 0 ? pending.folder_fd : AT_FDCWD; }
 
+// Gives `pending` a random name beside its destination, if it has none
+// yet, and closes it either way; returns 0, or the errno of the first
+// failure.
+int named_and_closed(PendingFile* pending) {
+  int error = 0;
+  if (pending->named.empty() &&
+      under_free_name(pending->folder, &pending->named,
+                      [&](const char* path) { return link_nameless(pending->fd, at_folder(*pending), path); }) < 0) {
+    error = errno;
+  }
+  if (::close(pending->fd) < 0 && error == 0) error = errno;
+  pending->fd = -1;
+  return error;
+}
+
 // Makes a name with `make` under a random name beside `path`, then renames
 // it over `path`, so that `path` never stands missing or half made.
 template <typename Make>
@@ -252,16 +267,9 @@ int start_write_out(const PendingFile& pending) {
 int sync_pending(const PendingFile& pending) { return retried([&] { return ::fsync(pending.fd); }); }
 
 int commit_pending(PendingFile* pending, const char* destination) {
-  int error = 0;
-  if (pending->named.empty() &&
-      under_free_name(pending->folder, &pending->named,
-                      [&](const char* path) { return link_nameless(pending->fd, at_folder(*pending), path); }) < 0) {
-    error = errno;
-  }
   // The close is the last word on what was written: only after it does
   // the file take its name.
-  if (::close(pending->fd) < 0 && error == 0) error = errno;
-  pending->fd = -1;
+  int error = named_and_closed(pending);
   const int at = at_folder(*pending);
   if (error == 0 && retried([&] { return ::renameat(at, pending->named.c_str(), at, destination); }) < 0) {
     error = errno;
@@ -284,14 +292,7 @@ void discard_pending(PendingFile* pending) {
 }
 
 int name_and_close_pending(PendingFile* pending) {
-  int error = 0;
-  if (pending->named.empty() &&
-      under_free_name(pending->folder, &pending->named,
-                      [&](const char* path) { return link_nameless(pending->fd, at_folder(*pending), path); }) < 0) {
-    error = errno;
-  }
-  if (::close(pending->fd) < 0 && error == 0) error = errno;
-  pending->fd = -1;
+  const int error = named_and_closed(pending);
   if (error == 0) return 0;
   discard_pending(pending);
   errno = error;
