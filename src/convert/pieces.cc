@@ -33,6 +33,8 @@
 #include <optional>
 
 #include "convert/converter.h"
+#include "textio/process.h"
+#include "textio/threads.h"
 
 namespace tab2fixed {
 namespace {

@@ -8,6 +8,7 @@
 #include "run/entry.h"
 #include "run/file_pool.h"
 #include "textio/file_system.h"
+#include "textio/process.h"
 
 namespace tab2fixed {
 namespace {

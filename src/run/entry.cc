@@ -12,6 +12,7 @@
 #include "run/run_options.h"
 #include "run/tree_conversion.h"
 #include "textio/file_system.h"
+#include "textio/process.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 

@@ -8,6 +8,7 @@
 
 #include "convert/converter.h"
 #include "textio/file_system.h"
+#include "textio/tree_writes.h"
 #include "textio/text_input.h"
 
 namespace tab2fixed {

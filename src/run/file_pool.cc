@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "textio/file_system.h"
+#include "textio/threads.h"
 
 namespace tab2fixed {
 namespace {

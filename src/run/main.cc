@@ -1,5 +1,5 @@
 #include "run/entry.h"
-#include "textio/file_system.h"
+#include "textio/process.h"
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) { return tab2fixed::run_with_utf8_arguments(argc, argv, tab2fixed::run); }

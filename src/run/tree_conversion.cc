@@ -20,6 +20,8 @@
 #include "textio/characters.h"
 #include "textio/file_system.h"
 #include "textio/folder_descriptors.h"
+#include "textio/process.h"
+#include "textio/tree_writes.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 

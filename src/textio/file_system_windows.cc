@@ -11,37 +11,19 @@
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
-#include <process.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "textio/file_system.h"
-#include "textio/folder_descriptors.h"
 #include "textio/standard_names.h"
+#include "textio/windows_text.h"
 
 namespace tab2fixed {
 namespace {
 
-// `text` (UTF-8) in UTF-16, as the wide-character calls take it.
-std::wstring wide(const char* text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), length);
-  result.resize(static_cast<std::size_t>(length - 1));
-  return result;
-}
-
-// `text` (UTF-16) in UTF-8.
-std::string narrow(const wchar_t* text) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return std::string();
-  std::string result(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), length, nullptr, nullptr);
-  result.resize(static_cast<std::size_t>(length - 1));
-  return result;
-}
+using windows::narrow;
+using windows::wide;
 
 int open_path(const char* path, int flags, bool* inherited) {
   *inherited = false;
@@ -205,133 +187,7 @@ int list_folder(const char* path, std::vector<std::string>* names) {
   return 0;
 }
 
-// The tree-rewriting calls are not built here: tree_writes_supported()
-// tells the entry, which refuses the tree modes before anything is tried.
-bool tree_writes_supported() { return false; }
-
-namespace {
-int not_built() {
-  errno = ENOSYS;
-  return -1;
-}
-}  // namespace
-
-int open_regular_for_reading(const char*, FileStatus*) { return not_built(); }
-std::ptrdiff_t read_file_at(int, void*, std::size_t, std::int64_t) { return not_built(); }
-int resolve_path(const char*, std::string*) { return not_built(); }
-int read_link(const char*, std::string*) { return not_built(); }
-int make_symbolic_link(const char*, const char*) { return not_built(); }
-int make_hard_link(const char*, const char*) { return not_built(); }
 int duplicate(int fd) { return _dup(fd); }
-int make_folder(const char*, std::uint32_t) { return not_built(); }
-int set_path_mode(const char*, std::uint32_t) { return not_built(); }
-int set_path_times(const char*, const FileTime&, const FileTime&) { return not_built(); }
-int create_pending(const char*, PendingFile* pending) {
-  *pending = PendingFile{};
-  return not_built();
-}
-int set_pending_attributes(const PendingFile&, const FileStatus&, bool, bool) { return not_built(); }
-int copy_extended_attributes(int, int) { return not_built(); }
-int start_write_out(const PendingFile&) { return not_built(); }
-int sync_pending(const PendingFile&) { return not_built(); }
-int commit_pending(PendingFile*, const char*) { return not_built(); }
-int name_and_close_pending(PendingFile*) { return not_built(); }
-bool syncs_whole_file_systems() { return false; }
-int open_folder_to_sync(int) { return not_built(); }
-bool folder_descriptors_supported() { return false; }
-int open_folder_path(const char*) { return not_built(); }
-int open_folder_in(int, const char*) { return not_built(); }
-int list_folder_in(int, std::vector<std::string>*) { return not_built(); }
-int status_in(int, const char*, bool, FileStatus*) { return not_built(); }
-int open_regular_in(int, const char*, FileStatus*) { return not_built(); }
-int create_pending_in(int, const FileStatus&, std::uint32_t, PendingFile*) { return not_built(); }
-std::uint32_t creation_mask() { return 0; }
-int sync_file_system(int) { return not_built(); }
-int sync_named_pending(const PendingFile&) { return not_built(); }
-int rename_pending_over(PendingFile*, const char*, const FileStatus&) { return not_built(); }
-std::size_t open_file_limit() { return 512; }
-void discard_pending(PendingFile*) {}
-int catch_interrupts(std::atomic<int>*) { return not_built(); }
-void release_interrupts() {}
-
-unsigned processor_count() {
-  SYSTEM_INFO information;
-  GetSystemInfo(&information);
-  return information.dwNumberOfProcessors < 1 ? 1 : information.dwNumberOfProcessors;
-}
-
-void end_by_signal(int signal) { std::_Exit(128 + signal); }
-
-namespace {
-
-unsigned __stdcall run_thread(void* thread) {
-  const Thread* self = static_cast<const Thread*>(thread);
-  self->body(self->argument);
-  return 0;
-}
-
-}  // namespace
-
-int start_thread(void (*body)(void*), void* argument, std::size_t stack_size, Thread* thread) {
-  thread->body = body;
-  thread->argument = argument;
-  // _beginthreadex, unlike CreateThread, sets up the C runtime for the thread.
-  const std::uintptr_t handle = _beginthreadex(nullptr, static_cast<unsigned>(stack_size), run_thread, thread,
-                                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (handle == 0) {
-    if (errno == 0) errno = EAGAIN;
-    return -1;
-  }
-  thread->handle = handle;
-  return 0;
-}
-
-void join_thread(Thread thread) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(thread.handle);
-  WaitForSingleObject(handle, INFINITE);
-  CloseHandle(handle);
-}
-
-namespace {
-
-SRWLOCK* lock_in(unsigned char* state) { return reinterpret_cast<SRWLOCK*>(state); }
-CONDITION_VARIABLE* condition_in(unsigned char* state) { return reinterpret_cast<CONDITION_VARIABLE*>(state); }
-
-}  // namespace
-
-ThreadLock::ThreadLock() {
-  static_assert(sizeof(SRWLOCK) <= sizeof state_);
-  InitializeSRWLock(lock_in(state_));
-}
-
-// A slim lock holds nothing to let go.
-ThreadLock::~ThreadLock() = default;
-
-void ThreadLock::lock() { AcquireSRWLockExclusive(lock_in(state_)); }
-
-void ThreadLock::unlock() { ReleaseSRWLockExclusive(lock_in(state_)); }
-
-ThreadSignal::ThreadSignal() {
-  static_assert(sizeof(CONDITION_VARIABLE) <= sizeof state_);
-  InitializeConditionVariable(condition_in(state_));
-}
-
-ThreadSignal::~ThreadSignal() = default;
-
-void ThreadSignal::wait(ThreadLock& lock) {
-  SleepConditionVariableSRW(condition_in(state_), lock_in(lock.state_), INFINITE, 0);
-}
-
-void ThreadSignal::notify() { WakeConditionVariable(condition_in(state_)); }
-
-int run_with_utf8_arguments(int argc, wchar_t** argv, int (*run)(int, const char* const*)) {
-  std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) arguments.push_back(narrow(argv[i]));
-  std::vector<const char*> pointers;
-  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-  pointers.push_back(nullptr);
-  return run(argc, pointers.data());
-}
 
 int use_text_line_ends(int fd) { return _setmode(fd, _O_TEXT) < 0 ? -1 : 0; }
 

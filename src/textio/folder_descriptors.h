@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "textio/file_system.h"
+#include "textio/tree_writes.h"
 
 namespace tab2fixed {
 

@@ -251,9 +251,9 @@ class InputCursor {
   // padding, as ever). Returns false, and adds nothing, once the text has
   // ended, while such NULs wait after a buffered line end, or when the
   // buffer is full: there is room for a read while next() to end() spans
-  // less than TEXT_BUFFER_SIZE bytes.
-  // next() and end() may move: a position inside the buffer is kept
-  // across the call as its distance from next().
+  // less than TEXT_BUFFER_SIZE bytes. next() and end() may move: a
+  // position inside the buffer is kept across the call as its distance
+  // from next().
   bool read_ahead() {
     const TextInput::Refilled refilled = in_.read_ahead(next_);
     next_ = refilled.next;

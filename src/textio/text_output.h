@@ -101,9 +101,10 @@ class TextOutput {
   // Writes [rest, end) to the file, retrying after a short write; stops at
   // the first failed write, and writes nothing after one.
   void store(const char8_t* rest, const char8_t* end);
-  // Append what does not fit the room left after `tail`, flushing as the
-  // buffer fills; return the new tail.
+  // Appends the `count` characters at `run` after `tail`, flushing each
+  // time the buffer fills; returns the new tail.
   char8_t* write_in_parts(char8_t* tail, const char8_t* run, std::size_t count);
+  // Appends `count` SPACEs as write_in_parts() appends characters.
   char8_t* put_spaces_in_parts(char8_t* tail, std::size_t count);
 
   int fd_;
@@ -212,9 +213,8 @@ inline void TextOutput::write(const char8_t* run, std::size_t count) {
 // created. A /dev/std* or /dev/fd/N path names a descriptor already held:
 // it is duplicated and written where it stands, never truncated. When
 // `source` is given and `path` names that file (the input being read), or
-// the identity of the file cannot be learnt, the file is left untouched and
-// the result fails to open, with is_input_file() true when it is the same
-// file.
+// the file's identity cannot be learnt, the file is left untouched and the
+// result fails to open, with is_input_file() true for the same file.
 TextOutput create_output(const char* path, const FileIdentity* source = nullptr,
                          std::size_t capacity = TEXT_BUFFER_SIZE, LineEnd line_end = LineEnd::crlf);
 

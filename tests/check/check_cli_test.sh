@@ -23,17 +23,8 @@ text_line_ends() {
   done
 }
 
-# Runs the program; leaves its status in $status, its output in out and its
-# standard error in err.
-run() {
-  "$prog" "$@" >out 2>err
-  status=$?
-  text_line_ends
-}
-
-expect_status() {
-  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(cat err))"
-}
+# Each run's out and err are checked for the platform's line ends.
+after_run=text_line_ends
 
 # expect_file FILE LINES...: FILE holds exactly these lines.
 expect_file() {
@@ -45,7 +36,6 @@ expect_file() {
 # The class names, one a line, in the order of --list-classes.
 class_names() { "$prog" --list-classes | awk '{ print $1 }'; }
 
-make_clean() { printf '10\tX = 1\r\n\t1\tY = 2\r\n' >"$1"; }
 make_hazard() { printf '\tS = 1\r\n\tS = '\''A\tB'\''\r\n' >"$1"; }
 hazard_line() {
   echo "$1:2:15: warning: a TAB inside a character constant becomes 4 SPACEs in output columns 13-16 [tab-in-text]"
@@ -53,7 +43,7 @@ hazard_line() {
 }
 
 case_clean_file_is_quiet() {
-  make_clean clean.f
+  make_short_source clean.f
   run clean.f
   expect_status 0
   [ ! -s out ] && [ ! -s err ] || fail "a clean file printed something: $(cat out err)"
@@ -87,7 +77,7 @@ case_standard_input() {
 }
 
 case_several_files_in_order() {
-  make_clean clean.f
+  make_short_source clean.f
   make_hazard bad.f
   run bad.f clean.f bad.f
   expect_status 1
@@ -96,7 +86,7 @@ case_several_files_in_order() {
 
 case_unreadable_file_among_good_ones() {
   make_hazard bad.f
-  make_clean clean.f
+  make_short_source clean.f
   run missing.f bad.f clean.f
   expect_status 2
   expect_file err "tab2fixed-check: cannot open 'missing.f': No such file or directory"
@@ -113,7 +103,7 @@ make_tree() {
   make_hazard tree/a/deep/one.f
   make_hazard tree/a/three.SRC
   make_hazard tree/a/notes.txt
-  make_clean tree/a/clean.ftn
+  make_short_source tree/a/clean.ftn
   make_hazard elsewhere/linked.f
   ln -s ../../elsewhere tree/a/folder-link
   ln -s ../../elsewhere/linked.f tree/b/file-link.f
@@ -126,27 +116,20 @@ make_tree() {
 case_tree_is_walked() {
   posix_only "symbolic links that the walk can tell from files"
   make_tree
+  # run denies the locked file as to a user, root or not.
   run --no-notes --suffix=.SRC tree
-  # As root every file can be read: the locked one is then checked too.
-  if [ "$(id -u)" = 0 ]; then locked="$(hazard_line tree/b/locked.f | head -1)"; else locked=""; fi
   expected=$(
     hazard_line tree/a/deep/one.f | head -1
     hazard_line tree/a/three.SRC | head -1
     echo "tree/b/binary.f:2:1: warning: a NUL byte: this is no tab-form text, and the file is not checked further [not-tab-form]"
     hazard_line tree/b/file-link.f | head -1
-    [ -n "$locked" ] && echo "$locked"
     hazard_line tree/b/two.FOR | head -1
   )
   printf '%s\n' "$expected" | cmp -s - out || fail "the walk reported: $(cat out); expected: $expected"
   expect_status 2
-  if [ "$(id -u)" = 0 ]; then
-    expect_file err "tab2fixed-check: cannot open 'tree/b/dangling.f': No such file or directory" \
-      "tab2fixed-check: 7 files checked, 1 failed"
-  else
-    expect_file err "tab2fixed-check: cannot open 'tree/b/dangling.f': No such file or directory" \
-      "tab2fixed-check: cannot open 'tree/b/locked.f': Permission denied" \
-      "tab2fixed-check: 6 files checked, 2 failed"
-  fi
+  expect_file err "tab2fixed-check: cannot open 'tree/b/dangling.f': No such file or directory" \
+    "tab2fixed-check: cannot open 'tree/b/locked.f': Permission denied" \
+    "tab2fixed-check: 6 files checked, 2 failed"
 }
 
 # Suffixes are matched in any case, the dot optional; a folder that holds
@@ -154,8 +137,8 @@ case_tree_is_walked() {
 case_suffixes_in_any_case_and_empty_folders() {
   mkdir -p vms/deep/er other
   make_hazard vms/deep/er/MAIN.SRC
-  make_clean vms/deep/COMMON.INC
-  make_clean other/notes.txt
+  make_short_source vms/deep/COMMON.INC
+  make_short_source other/notes.txt
   # The suffix as the option's word or the next, as tab2fixed takes it.
   for option in --suffix=src --suffix=.Src "--suffix src"; do
     # shellcheck disable=SC2086 # the words are meant to split
@@ -265,7 +248,7 @@ case_compiler_flags_passed_over() {
 case_real_fflags() {
   mkdir src
   make_hazard src/bad.f
-  make_clean src/clean.f
+  make_short_source src/clean.f
   run src
   expect_status 1
   cp out plain
@@ -306,7 +289,7 @@ case_real_fflags() {
 
 # --strict-options, wherever it stands before --, refuses them again.
 case_strict_options() {
-  make_clean clean.f
+  make_short_source clean.f
   for flag in -std=legacy -ffixed-form -Iinc -DX -O2 -g; do
     run --strict-options "$flag" clean.f
     expect_status 2
@@ -346,7 +329,7 @@ case_failed_hold_of_standard_descriptors() {
   posix_only "closed standard descriptors"
   needs strace "a failed open of the null device"
   unsanitized_only "the runtime opens files of its own and cannot run under strace"
-  make_clean clean.f
+  make_short_source clean.f
   strace -qq -o /dev/null -P /dev/null -e trace=openat,open -e inject=openat,open:error=EMFILE \
     "$prog" clean.f >&- 2>err
   status=$?
@@ -422,7 +405,7 @@ case_no_notes() {
 # JSON and SARIF parse, and carry what CI systems read.
 case_json_and_sarif() {
   make_hazard bad.f
-  make_clean clean.f
+  make_short_source clean.f
   run --format=json bad.f clean.f
   expect_status 1
   python3 - out <<'PY' || fail "the JSON report is wrong: $(cat out)"

@@ -10,17 +10,6 @@ case_name=$3
 
 cd "$work" || exit 1
 
-# Runs the program with the given arguments; leaves its status in $status and
-# its standard error in the file err.
-run() {
-  "$prog" "$@" 2>err
-  status=$?
-}
-
-expect_status() {
-  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(cat err))"
-}
-
 expect_silence() {
   [ ! -s err ] || fail "unexpected standard error: $(cat err)"
 }
@@ -33,10 +22,6 @@ expect_message() {
 expect_bytes() {
   printf "$2" | cmp -s - "$1" || fail "$1 does not hold the expected bytes: $(od -c "$1" 2>&1 | head -5)"
 }
-
-# A small tab-form source with CR LF line ends, and what it becomes.
-make_source() { printf '10\tX = 1\r\n\t1\tY = 2\r\n' >"$1"; }
-converted='10    X = 1\r\n     1Y = 2\r\n'
 
 case_example_matches_golden_file() {
   run "$source_dir/examples/primes.f" out.f
@@ -52,21 +37,21 @@ usage="$(printf "usage: tab2fixed [OPTION]... INPUT OUTPUT\n       tab2fixed --i
 expect_usage_error() {
   local message=$1 before
   shift
-  before=$(ls -l --time-style=full-iso --ignore=err)
+  before=$(ls -l --time-style=full-iso --ignore=err --ignore=out)
   run "$@"
   expect_status 255
   expect_message "$message"
-  [ "$(ls -l --time-style=full-iso --ignore=err)" = "$before" ] || fail "files changed: $(ls)"
+  [ "$(ls -l --time-style=full-iso --ignore=err --ignore=out)" = "$before" ] || fail "files changed: $(ls)"
 }
 
 case_no_arguments() { expect_usage_error "tab2fixed: missing INPUT and OUTPUT
 $usage"; }
-case_one_argument() { make_source in.f; expect_usage_error "tab2fixed: missing OUTPUT after 'in.f'
+case_one_argument() { make_short_source in.f; expect_usage_error "tab2fixed: missing OUTPUT after 'in.f'
 $usage" in.f; }
-case_three_arguments() { make_source in.f; expect_usage_error "tab2fixed: extra operand 'extra.f'
+case_three_arguments() { make_short_source in.f; expect_usage_error "tab2fixed: extra operand 'extra.f'
 $usage" in.f out.f extra.f; }
 case_options_leave_two_operands_to_count() {
-  make_source in.f
+  make_short_source in.f
   expect_usage_error "tab2fixed: missing OUTPUT after 'in.f'
 $usage" --lf in.f
   expect_usage_error "tab2fixed: missing OUTPUT after 'in.f'
@@ -78,7 +63,7 @@ $usage" --in-place --lf
 }
 
 case_unknown_option_is_usage_error() {
-  make_source in.f
+  make_short_source in.f
   for option in --frobnicate -x --lf=yes --hel; do
     expect_usage_error "tab2fixed: unknown option '$option'
 $usage" "$option" in.f out.f
@@ -94,7 +79,7 @@ $usage" "$option" in.f out.f
 # read or written, whichever comes first.
 case_contradictory_modes_are_usage_errors() {
   mkdir src
-  make_source src/a.f
+  make_short_source src/a.f
   cp src/a.f original.f
   expect_usage_error "tab2fixed: '--to=fixed' and '-i' cannot both hold
 $usage" --to=fixed -i src
@@ -111,7 +96,7 @@ $usage" --to=one --to=two src
 # source, and names that a diff must quote.
 make_change_tree() {
   mkdir -p tree/sub tree/empty
-  make_source tree/a.f
+  make_short_source tree/a.f
   printf 'C note\n\tY = 2\n\tZ = 3' >tree/sub/no_last_end.for
   printf '      X = 1\r\n' >tree/done.f
   printf '\tnot a source\r\n' >tree/notes.txt
@@ -182,7 +167,7 @@ case_diff_patches_to_the_in_place_bytes() {
 
 # An error wins over a change; the read-only modes are modes like the others.
 case_check_and_diff_statuses_and_options() {
-  make_source a.f
+  make_short_source a.f
   "$prog" --check a.f missing.f >out 2>err
   status=$?
   expect_status 255
@@ -215,16 +200,16 @@ case_pre_commit_hooks() {
   cp "$source_dir/.pre-commit-hooks.yaml" hooks/
   (cd hooks && git init -q && git add . && git commit -qm hooks) || fail "cannot make the hooks' repository"
   mkdir project
-  make_source project/a.f
-  make_source project/B.FOR
+  make_short_source project/a.f
+  make_short_source project/B.FOR
   printf '\tnot a source\r\n' >project/notes.txt
   (cd project && git init -q && git add . && git commit -qm sources) || fail "cannot make the project's repository"
   PATH="$(dirname "$prog"):$PATH"
   export PATH
   (cd project && pre-commit try-repo ../hooks tab2fixed --all-files) >first 2>&1 && fail "the first run passed: $(cat first)"
   grep -q 'files were modified by this hook' first || fail "the first run did not fix the files: $(cat first)"
-  expect_bytes project/a.f "$converted"
-  expect_bytes project/B.FOR "$converted"
+  expect_bytes project/a.f "$short_converted"
+  expect_bytes project/B.FOR "$short_converted"
   expect_bytes project/notes.txt '\tnot a source\r\n'
   (cd project && pre-commit try-repo ../hooks tab2fixed --all-files) >second 2>&1 || fail "the second run failed: $(cat second)"
   (cd project && pre-commit try-repo ../hooks tab2fixed-check --all-files) >lint 2>&1 || fail "the linter failed: $(cat lint)"
@@ -249,7 +234,7 @@ case_help_and_version() {
 # Options are read wherever they stand before --: this prints the help and
 # touches neither file, where the two words were once two paths.
 case_help_stands_anywhere() {
-  make_source ./--help
+  make_short_source ./--help
   cp ./--help original.f
   "$prog" --help out.f >out 2>err
   status=$?
@@ -262,12 +247,12 @@ case_help_stands_anywhere() {
 
 # After -- every word is an operand, so a file named like an option converts.
 case_double_dash_ends_options() {
-  make_source ./--help
+  make_short_source ./--help
   run -- --help out.f
   expect_status 0
   expect_silence
-  expect_bytes out.f "$converted"
-  make_source ./-x
+  expect_bytes out.f "$short_converted"
+  make_short_source ./-x
   run --lf -- -x out.f
   expect_status 0
   expect_bytes out.f '10    X = 1\n     1Y = 2\n'
@@ -276,35 +261,35 @@ case_double_dash_ends_options() {
 # - names standard input as INPUT and standard output as OUTPUT; no file
 # named - is created.
 case_dash_is_standard_input() {
-  make_source in.f
+  make_short_source in.f
   "$prog" - out.f <in.f 2>err
   status=$?
   expect_status 0
   expect_silence
-  expect_bytes out.f "$converted"
+  expect_bytes out.f "$short_converted"
   [ ! -e ./- ] || fail "a file named - was created"
 }
 
 case_dash_is_standard_output() {
-  make_source in.f
+  make_short_source in.f
   "$prog" in.f - >out.f 2>err
   status=$?
   expect_status 0
   expect_silence
-  expect_bytes out.f "$converted"
+  expect_bytes out.f "$short_converted"
   "$prog" - - <in.f 2>err | cat >piped.f
   status=${PIPESTATUS[0]}
   expect_status 0
-  expect_bytes piped.f "$converted"
+  expect_bytes piped.f "$short_converted"
   [ ! -e ./- ] || fail "a file named - was created"
 }
 
 # A file named - is reached by another spelling of its path.
 case_file_named_dash() {
-  make_source ./-
+  make_short_source ./-
   run ./- out.f
   expect_status 0
-  expect_bytes out.f "$converted"
+  expect_bytes out.f "$short_converted"
 }
 
 # --lf writes LF alone; CRs of the input are still dropped, and nothing is
@@ -326,7 +311,7 @@ case_lf_line_ends() {
 # Every spelling of the line length is taken, before or after the paths;
 # a short file is written the same at any length.
 case_line_length_spellings_accepted() {
-  make_source in.f
+  make_short_source in.f
   for words in "--line-length=132" "--line-length 132" "--line-length=none" "--line-length none" \
       "-ffixed-line-length-132" "-ffixed-line-length-none" "-ffixed-line-length-0" "-ffixed-line-length=80" \
       "--line-length=7" "--line-length=72"; do
@@ -335,10 +320,10 @@ case_line_length_spellings_accepted() {
     run $words in.f out.f
     expect_status 0
     expect_silence
-    expect_bytes out.f "$converted"
+    expect_bytes out.f "$short_converted"
     run in.f out.f $words
     expect_status 0
-    expect_bytes out.f "$converted"
+    expect_bytes out.f "$short_converted"
   done
 }
 
@@ -363,7 +348,7 @@ case_line_length_fits_statements() {
 }
 
 case_bad_line_length_refused() {
-  make_source in.f
+  make_short_source in.f
   for option in --line-length=6 --line-length=wide --line-length= -ffixed-line-length-x -ffixed-line-length=-1 \
       --line-length=1000001; do
     expect_usage_error "tab2fixed: the line length must be a number from 7 on, or none: '$option'
@@ -389,7 +374,7 @@ case_full_standard_output() {
     grep -qx "tab2fixed: cannot write standard output: $reason" err && [ "$(wc -l <err)" -eq 1 ] ||
       fail "standard error was '$(cat err)'"
   done
-  make_source in.f
+  make_short_source in.f
   "$prog" in.f - >/dev/full 2>err
   status=$?
   expect_status 255
@@ -403,7 +388,7 @@ case_failed_hold_of_standard_descriptors() {
   posix_only "descriptor limits"
   unsanitized_only "the runtime loads and opens files of its own"
   unemulated_only "the emulator loads and opens files of its own"
-  make_source in.f
+  make_short_source in.f
   (exec >&-; ulimit -n 1; exec "$prog" in.f out.f) 2>err
   status=$?
   expect_status 255
@@ -412,32 +397,32 @@ case_failed_hold_of_standard_descriptors() {
 }
 
 case_converts_a_file() {
-  make_source in.f
+  make_short_source in.f
   run in.f out.f
   expect_status 0
   expect_silence
-  expect_bytes out.f "$converted"
+  expect_bytes out.f "$short_converted"
 }
 
 # NULs after the last line end, with nothing after them, are the padding a
 # transfer from a word-addressed machine leaves: the text ends there. NULs
 # with anything after them are text, and are copied.
 case_nul_padding_is_dropped() {
-  make_source in.f
+  make_short_source in.f
   printf '\0\0\0\0\0' >>in.f
   run in.f out.f
   expect_status 0
   expect_silence
-  expect_bytes out.f "$converted"
+  expect_bytes out.f "$short_converted"
 }
 
 case_nuls_before_more_text_are_copied() {
-  make_source in.f
+  make_short_source in.f
   printf '\0\0X\r\n' >>in.f
   run in.f out.f
   expect_status 0
   expect_silence
-  expect_bytes out.f "$converted"'\0\0X\r\n'
+  expect_bytes out.f "$short_converted"'\0\0X\r\n'
 }
 
 case_empty_input_gives_empty_output() {
@@ -449,11 +434,11 @@ case_empty_input_gives_empty_output() {
 }
 
 case_existing_output_is_truncated() {
-  make_source in.f
+  make_short_source in.f
   head -c 100000 /dev/zero >out.f
   run in.f out.f
   expect_status 0
-  expect_bytes out.f "$converted"
+  expect_bytes out.f "$short_converted"
 }
 
 case_missing_input_keeps_existing_output() {
@@ -482,7 +467,7 @@ case_directory_as_input() {
 # The output names the input file itself: by its own path, another
 # spelling of it, a symbolic link or a hard link.
 expect_same_file_refused() {
-  make_source in.f
+  make_short_source in.f
   cp in.f original.f
   run in.f "$1"
   expect_status 255
@@ -493,17 +478,17 @@ expect_same_file_refused() {
 case_same_file_by_path() { expect_same_file_refused in.f; }
 case_same_file_by_other_spelling() { mkdir sub; expect_same_file_refused sub/../in.f; }
 case_same_file_by_symbolic_link() { ln -s in.f link.f; expect_same_file_refused link.f; }
-case_same_file_by_hard_link() { make_source in.f; ln in.f hard.f; expect_same_file_refused hard.f; }
+case_same_file_by_hard_link() { make_short_source in.f; ln in.f hard.f; expect_same_file_refused hard.f; }
 
 case_output_in_missing_folder() {
-  make_source in.f
+  make_short_source in.f
   run in.f missing/out.f
   expect_status 255
   expect_message "tab2fixed: cannot create 'missing/out.f': No such file or directory"
 }
 
 case_output_is_a_directory() {
-  make_source in.f
+  make_short_source in.f
   mkdir folder
   run in.f folder
   expect_status 255
@@ -512,7 +497,7 @@ case_output_is_a_directory() {
 
 case_full_disk_small_input() {
   needs_full_device
-  make_source in.f
+  make_short_source in.f
   run in.f /dev/full
   expect_status 255
   expect_message "tab2fixed: cannot write '/dev/full': No space left on device"
@@ -573,7 +558,7 @@ case_same_file_fifo() {
 # One pipe named twice, through /dev/stdin, is the same file too.
 case_same_file_pipe() {
   posix_only "/dev/stdin on one pipe twice"
-  make_source in.f
+  make_short_source in.f
   cat in.f | timeout 10 "$prog" /dev/stdin /dev/stdin 2>err
   status=${PIPESTATUS[1]}
   expect_status 255
@@ -584,7 +569,7 @@ case_same_file_pipe() {
 case_same_file_block_device() {
   posix_only "block devices"
   needs losetup "a block device named twice"
-  make_source image
+  make_short_source image
   head -c 65536 /dev/zero >>image
   device=$(losetup -f --show image 2>/dev/null) || { echo "no loop device can be set up here: skipped"; exit 77; }
   cp image original
@@ -599,7 +584,7 @@ case_same_file_block_device() {
 # Standard output that is the input file itself, by redirection.
 case_same_file_by_standard_output() {
   posix_only "the identity of a redirected standard output, which Wine cannot tell"
-  make_source in.f
+  make_short_source in.f
   cp in.f original.f
   "$prog" in.f /dev/stdout >>in.f 2>err
   status=$?
@@ -623,21 +608,21 @@ case_character_device_as_both() {
 # /dev/stdout is the descriptor already held: written where it stands, so
 # an append redirection appends, and nothing is truncated.
 case_standard_output_appends() {
-  make_source in.f
+  make_short_source in.f
   printf 'first\r\n' >log.f
   "$prog" in.f /dev/stdout >>log.f 2>err
   status=$?
   expect_status 0
-  expect_bytes log.f "first\r\n$converted"
+  expect_bytes log.f "first\r\n$short_converted"
 }
 
 case_descriptor_by_number() {
   posix_only "descriptors past 2"
-  make_source in.f
+  make_short_source in.f
   "$prog" /dev/fd/3 /dev/fd/4 3<in.f 4>out.f 2>err
   status=$?
   expect_status 0
-  expect_bytes out.f "$converted"
+  expect_bytes out.f "$short_converted"
 }
 
 # A socket inherited as standard input cannot be reopened by its path; the
@@ -645,7 +630,7 @@ case_descriptor_by_number() {
 case_socket_as_standard_input() {
   posix_only "sockets"
   needs python3 "a socket as standard input"
-  make_source in.f
+  make_short_source in.f
   python3 - "$prog" <<'PYTHON' 2>err
 import socket, subprocess, sys
 ours, theirs = socket.socketpair()
@@ -656,29 +641,29 @@ sys.exit(subprocess.run([sys.argv[1], "/dev/stdin", "out.f"], stdin=theirs).retu
 PYTHON
   status=$?
   expect_status 0
-  expect_bytes out.f "$converted"
+  expect_bytes out.f "$short_converted"
 }
 
 # With standard input and standard error closed, the files do not take
 # their numbers: the conversion is whole and no message lands in it.
 case_closed_standard_descriptors() {
   posix_only "closed standard descriptors"
-  make_source in.f
+  make_short_source in.f
   "$prog" in.f out.f <&- 2>&-
   status=$?
   expect_status 0
-  expect_bytes out.f "$converted"
+  expect_bytes out.f "$short_converted"
   "$prog" missing.f out.f <&- >&- 2>&-
   status=$?
   expect_status 255
-  expect_bytes out.f "$converted"
+  expect_bytes out.f "$short_converted"
 }
 
 # A closed standard stream named by - is no empty file and no sink: the
 # run fails as cat does, and an existing output is left as it was.
 case_closed_standard_stream_as_dash() {
   posix_only "closed standard descriptors"
-  make_source in.f
+  make_short_source in.f
   printf 'keep me' >keep.f
   "$prog" - keep.f <&- 2>err
   status=$?
@@ -781,12 +766,12 @@ case_large_file_on_threads_short_write() {
 }
 
 case_pipeline() {
-  make_source in.f
+  make_short_source in.f
   "$prog" /dev/stdin /dev/stdout <in.f 2>err | cat >out.f
   status=${PIPESTATUS[0]}
   expect_status 0
   expect_silence
-  expect_bytes out.f "$converted"
+  expect_bytes out.f "$short_converted"
 }
 
 "case_$case_name"

@@ -59,7 +59,8 @@ unemulated_only() {
 }
 
 # run ARG...: runs "$prog" with ARGs, standard output into out, standard
-# error into err, its status into $status. As root, it runs without the
+# error into err, its status into $status, then the function that
+# $after_run names, if the script sets one. As root, it runs without the
 # capabilities that override file permissions, so that a file of mode 000
 # is denied as it is to a user (skipped, 77, without setpriv).
 run() {
@@ -71,12 +72,19 @@ run() {
     "$prog" "$@" >out 2>err
   fi
   status=$?
+  if [ -n "${after_run:-}" ]; then "$after_run"; fi
 }
 
 # expect_status N: the last run ended with status N.
 expect_status() {
   [ "$status" -eq "$1" ] || fail "exit status $status, expected $1 (stderr: $(cat err))"
 }
+
+# make_short_source PATH: the same two-line tab-form source with CR LF line
+# ends at PATH whatever its name, without a hazard; $short_converted is
+# the printf format of what it converts to.
+make_short_source() { printf '10\tX = 1\r\n\t1\tY = 2\r\n' >"$1"; }
+short_converted='10    X = 1\r\n     1Y = 2\r\n'
 
 # make_source PATH [LINES]: a tab-form source with CR LF line ends at PATH,
 # its folders made: three lines, different for each name, or 2 x LINES

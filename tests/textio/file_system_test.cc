@@ -11,6 +11,8 @@
 
 #include "support/test_files.h"
 #include "textio/folder_descriptors.h"
+#include "textio/process.h"
+#include "textio/tree_writes.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 

@@ -168,6 +168,78 @@ TEST(TextInput, PaddingIsNeverAmongTheBufferedBytes) {
   }
 }
 
+// What a stream tells, once its text has ended, of the bytes it did not
+// deliver and of the NULs it did.
+struct WhatFollows {
+  std::vector<int> text;
+  bool ended_at_sub;
+  int only_padding;
+  bool delivered_nul;
+};
+
+WhatFollows read_and_look_past(TextInput& stream) {
+  stream.watch_for_nuls();
+  WhatFollows seen;
+  int c;
+  while ((c = stream.get()) != END_OF_INPUT) seen.text.push_back(c);
+  seen.text.push_back(c);
+  seen.ended_at_sub = stream.ended_at_sub();
+  seen.only_padding = stream.only_padding_follows();
+  seen.delivered_nul = stream.delivered_nul();
+  EXPECT_EQ(0, stream.error());
+  return seen;
+}
+
+// Nothing is cut short unseen: after a SUB the rest of the file is padding
+// only when it holds nothing but NULs and SUBs, however far the other
+// bytes lie, and NULs that are not padding are told apart from those that
+// are, from a file at every capacity and from memory in every span.
+TEST(TextInput, TellsWhatFollowsTheEndOfTheText) {
+  for (std::size_t capacity : CAPACITIES) {
+    const std::string nuls = std::string("\0\0\0", 3);
+    const std::string long_padding = std::string(3 * capacity + 5, '\0') + "\x1A\x1A" + nuls;
+    struct Expected {
+      const char* name;
+      std::string bytes;
+      std::string text;
+      bool ended_at_sub;
+      int only_padding;
+      bool delivered_nul;
+    };
+    const Expected cases[] = {
+        {"sub_at_the_end", "A\r\n\x1A", "A\n", true, 1, false},
+        {"sub_then_nul_and_sub_padding", "A\r\n\x1A" + nuls + "\x1A\x1A" + nuls, "A\n", true, 1, false},
+        {"sub_then_padding_longer_than_a_buffer", "A\r\n\x1A" + long_padding, "A\n", true, 1, false},
+        {"sub_then_text", "A\r\n\x1A" + std::string("B\r\n"), "A\n", true, 0, false},
+        {"sub_then_padding_then_text", "A\r\n\x1A" + long_padding + "B", "A\n", true, 0, false},
+        {"sub_then_a_line_end", "A\r\n\x1A\r\n", "A\n", true, 0, false},
+        {"no_sub", "A\r\nB\r\n", "A\nB\n", false, 1, false},
+        {"nul_padding_at_the_end", "A\r\n" + nuls, "A\n", false, 1, false},
+        {"nuls_then_text", "A\r\n" + nuls + "B\r\n", "A\n" + nuls + "B\n", false, 1, true},
+        {"nuls_then_a_sub", "A\r\n" + nuls + "\x1A", "A\n" + nuls, true, 1, true},
+        {"nuls_in_a_line_then_padding", "A" + nuls + "\r\n" + nuls, "A" + nuls + "\n", false, 1, true},
+    };
+    for (const Expected& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " with a buffer of " + std::to_string(capacity));
+      TempDir dir;
+      write_file(dir.path("in"), c.bytes);
+      TextInput from_file = open_input(dir.path("in").c_str(), capacity);
+      std::vector<WhatFollows> seen = {read_and_look_past(from_file)};
+      for (std::size_t span : {std::size_t{1}, capacity}) {
+        SpanSource source(c.bytes, span);
+        TextInput from_memory(source);
+        seen.push_back(read_and_look_past(from_memory));
+      }
+      for (const WhatFollows& one : seen) {
+        EXPECT_EQ(chars(c.text), one.text);
+        EXPECT_EQ(c.ended_at_sub, one.ended_at_sub);
+        EXPECT_EQ(c.only_padding, one.only_padding);
+        EXPECT_EQ(c.delivered_nul, one.delivered_nul);
+      }
+    }
+  }
+}
+
 // Blocks as the file holds them: what the stream has buffered, CRs still
 // in, then straight from the file, up to the first SUB.
 TEST(TextInput, ReadBlockHandsOnTheBytesAsStored) {

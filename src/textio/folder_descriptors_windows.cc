@@ -1,0 +1,22 @@
+// Folder descriptors are not built on Windows: folder_descriptors_supported()
+// says so, and each call fails with ENOSYS.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "textio/folder_descriptors.h"
+#include "textio/windows_text.h"
+
+namespace tab2fixed {
+
+using windows::not_built;
+
+bool folder_descriptors_supported() { return false; }
+int open_folder_path(const char*) { return not_built(); }
+int open_folder_in(int, const char*) { return not_built(); }
+int list_folder_in(int, std::vector<std::string>*) { return not_built(); }
+int status_in(int, const char*, bool, FileStatus*) { return not_built(); }
+int open_regular_in(int, const char*, FileStatus*) { return not_built(); }
+int create_pending_in(int, const FileStatus&, std::uint32_t, PendingFile*) { return not_built(); }
+
+}  // namespace tab2fixed

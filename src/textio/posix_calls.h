@@ -1,0 +1,69 @@
+// What the POSIX sources of the system layer share: the one retry of a
+// call that a signal interrupted, the status as the system gives it turned
+// into a FileStatus, and the random names of pending files. Included by
+// those sources only.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "textio/file_system.h"
+
+namespace tab2fixed::posix {
+
+// Runs `call` again for as long as it fails with EINTR. Not for close(),
+// whose descriptor is gone after EINTR all the same.
+template <typename Call>
+auto retried(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// The kind of file that the mode bits `mode` tell.
+FileKind kind_of(mode_t mode);
+
+// Fills *status from what stat() told.
+void fill_status(const struct stat& from, FileStatus* status);
+
+// `time` as the system's calls take it.
+struct timespec to_timespec(const FileTime& time);
+
+// Keeps `fd`, the result of an open(), when it is a regular file: returns
+// it with its status in *status; else closes it and returns -1 with errno
+// set (EINVAL for a file that is not a regular one).
+int kept_if_regular(int fd, FileStatus* status);
+
+// Appends the names in the listing `folder`, without "." and "..", to
+// *names, and closes the listing; returns 0, or -1 with errno set.
+int read_names(DIR* folder, std::vector<std::string>* names);
+
+// A name no one can guess beforehand, for a pending file beside its
+// destination, beginning with PENDING_PREFIX.
+std::string random_name();
+
+// Tries random names in `folder` (relative names when it is empty) until
+// one is free, `make` making the file under each and returning 0, or -1
+// with errno set (EEXIST: the name is taken); sets *named to the name made
+// and returns 0, or -1 with errno set.
+template <typename Make>
+int under_free_name(const std::string& folder, std::string* named, Make make) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string path = folder.empty() ? random_name() : folder + "/" + random_name();
+    if (make(path.c_str()) == 0) {
+      *named = path;
+      return 0;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+}  // namespace tab2fixed::posix
