@@ -8,34 +8,33 @@ namespace {
 constexpr HazardClass CLASSES[] = {
     {Hazard::past_line_length, "past-line-length",
      "the conversion moves statement text across the line length, where fixed-form compilers stop "
-     "reading: expanded TABs push it past, on a line the conversion does not fit (one with a '!' in "
-     "its label field or as its continuation mark, or one that tab form already runs past the line "
-     "length), or a dropped blank after a continuation mark pulls text that tab form put past the "
-     "line length within it",
+     "reading: expanded TABs push it past, on a line the conversion cannot fit (text after a '!' "
+     "inside a constant, which the conversion takes for a comment, or a line that tab form already "
+     "runs past the line length), or a dropped blank after a continuation mark pulls text that tab "
+     "form put past the line length within it",
      "continue the statement on another line before converting, or build, convert and check at a "
      "longer line length (gfortran -ffixed-line-length-132, --line-length=132)",
-     "1!⇥CALL·SHOW(⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n",
-     "10⇥CALL·SHOW(⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n"},
+     "⇥CALL·SHOW('!',⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n",
+     "⇥CALL·SHOW(CHAR(33),⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n"},
     {Hazard::padded_constant, "padded-constant",
-     "a line ends inside a character constant that it opened after dropping the blank after its "
-     "continuation mark, so the blanks a fixed-form reader pads the constant with change",
+     "a line ends inside a character constant continued on the next line, and the conversion moves "
+     "that end, so the blanks a fixed-form reader pads it with change",
      "close the constant on this line and join the parts with //, or write the blanks meant into it",
-     "⇥CALL·F(1,\n⇥1·'AB\n⇥2CD')\n", "⇥CALL·F(1,\n⇥1'AB\n⇥2CD')\n"},
+     "⇥⇥PRINT·*,·'Z(I)=\n⇥1·X'\n", "⇥PRINT·*,·'Z(I)='\n⇥1·//·'X'\n"},
     {Hazard::tab_in_text, "tab-in-text",
      "a TAB inside a character or Hollerith constant is expanded or dropped, so the text changes",
      "write the TAB as CHAR(9), joined with //, before converting, or accept the SPACEs",
      "⇥S·=·'A⇥B'\n", "10⇥FORMAT·(I5,⇥F10.3)\n"},
     {Hazard::blank_dropped_in_text, "blank-dropped-in-text",
-     "the SPACE or TAB after a continuation mark is dropped from a character constant that the text "
-     "before the line's first TAB opened, on a line indented past column 6 with SPACEs",
-     "indent the line with a TAB, or write a second blank after the mark",
-     "······S·=·'A⇥1·B'\n", "⇥S·=·'AB\n⇥1·CD'\n"},
+     "the SPACE or TAB after a continuation mark is dropped from a character constant open from the "
+     "line before",
+     "move the blank to the end of the line before, or write a second blank after the mark",
+     "⇥S·=·'AB\n⇥1·CD'\n", "⇥S·=·'AB'·//\n⇥1·'CD'\n"},
     {Hazard::bang_blank_in_text, "bang-blank-in-text",
-     "a blank right before '!' inside a character constant that the text before the line's first TAB "
-     "opened, on a line indented past column 6 with SPACEs, is changed by the rules that line up "
+     "a blank right before '!' inside a character constant is changed by the rules that line up "
      "comments",
-     "indent the line with a TAB, or write the '!' as CHAR(33), joined with //",
-     "······S·=·'A⇥B·!C'\n", "⇥S·=·'X·!Y'\n"},
+     "write the '!' as CHAR(33), joined with //, or put no blank right before it",
+     "⇥S·=·'X·!Y'\n", "⇥X·=·1·!·note\n"},
     {Hazard::letter_mark, "letter-mark",
      "a character other than a digit or blank after the label's TAB, followed by a TAB, becomes a "
      "continuation mark, where tab-form compilers read a new statement",

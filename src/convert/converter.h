@@ -29,11 +29,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "convert/conversion_options.h"
 #include "convert/fixed_layout.h"
-#include "convert/fortran_reading.h"
 #include "convert/layout_sink.h"
 #include "convert/tab_stop.h"
 #include "textio/byte_scan.h"
@@ -126,120 +124,18 @@ constexpr BlankLayout blank_before_bang(int blank, std::int64_t column) {
   return {true, false, false};
 }
 
-// True when the line after the LF just read is buffered far enough to show
-// that it starts a new statement: a label of digits, its TAB, then a blank
-// or a character other than a digit with no TAB after it. The reading of
-// the line before then matters no more.
-inline bool next_line_starts_statement(const InputCursor& in) {
-  const char8_t* p = in.next();
-  if (in.end() - p < 8) return false;
-  const char8_t* const label_end = p + 5;
-  while (p < label_end && is_digit(*p)) ++p;
-  if (p[0] != TAB) return false;
-  return is_blank(p[1]) || (!is_digit(p[1]) && p[1] != CR && p[1] != LF && p[2] != TAB && p[2] != CR);
-}
-
-// The reading of the statement field as the converter keeps it, lazily:
-// `reading` has taken every character before `unread`, and from there up
-// to the character being converted stand only blanks, CRs and code that
-// cannot change the reading (no quote, H, h or "!"), which it is shown
-// only where it must decide something (FortranReading::take_code()): at
-// such a character, at the end of the line, and before a read may refill
-// the buffer, which drops what `unread` points at. So a line of code with
-// none of those characters costs the reading a few steps at its end.
-struct LazyReading {
-  FortranReading* reading;
-  const char8_t* unread;
-};
-
-// Shows the reading the code from `unread` up to `upto`, in the buffer.
-[[gnu::always_inline]] inline void catch_up(LazyReading& r, const char8_t* upto) {
-  if (r.reading->in_code() && r.unread < upto) r.reading->take_code(r.unread, upto);
-  r.unread = upto;
-}
-
-// The next character, as in.get(); when the read may refill the buffer
-// (what is left of it is short, or a CR that get() passes over may lead to
-// its end), the reading first catches up with what is buffered.
-[[gnu::always_inline]] inline int get_keeping(InputCursor& in, LazyReading& r) {
-  const char8_t* const next = in.next();
-  if (in.end() - next < 2 || (*next == CR && next[1] != LF)) [[unlikely]] {
-    catch_up(r, next);
-    const int c = in.get();
-    // The character read stands right before next(), in the buffer read.
-    r.unread = in.next() - 1;
-    return c;
-  }
-  return in.get();
-}
-
-// Shows the reading s.ch, the character the run about to be copied begins
-// with, when the reading needs it: in code, only a character that can
-// change the reading; outside code, every character. An H or h right
-// after a character of the line other than a digit (blanks aside) ends no
-// Hollerith count, so it is a letter like any other: it stays unread.
-[[gnu::always_inline]] inline void read_current(const ConverterState& s, const InputCursor& in, LazyReading& r) {
-  if (r.reading->in_code()) {
-    if (!FortranReading::decides_code(s.ch)) [[likely]] return;
-    const char8_t* const current = in.next() - 1;
-    if ((s.ch | 0x20) == 'h') {
-      const char8_t* before = current;
-      while (before > r.unread && (is_blank(before[-1]) || before[-1] == CR)) --before;
-      if (before > r.unread && !is_digit(before[-1])) [[likely]] return;
-    }
-    catch_up(r, current);
-  }
-  r.reading->next(s.ch);
-  r.unread = in.next();
-}
-
 // Copies s.ch, no blank, and the buffered characters after it up to the
-// next stop, or the end of what is buffered; reads the character after
-// them into s.ch. The stops depend on where the reading stands: in code a
-// TAB, an LF, a CR (or a VT or FF, see FIRST_STOP_CONTROL), a "!", a quote,
-// an H or h; inside a character constant those controls and its closing
-// quote alone (a "!" there is text); inside a Hollerith constant the
-// controls or the end of its count; in a comment the controls and "!";
-// right after a quote or in DEC's octal digits, the next character, which
-// may decide what the quote meant. blank_before_bang() decides a SPACE by
-// what follows it, so a SPACE before a "!", or before what is not yet
-// known (a CR, which may stand before a "!", or the end of the buffer), is
-// left for s.ch.
+// next stop: a TAB, an LF, a "!" or a CR (or a VT or FF, see
+// FIRST_STOP_CONTROL), or the end of what is buffered; reads the character
+// after them into s.ch. blank_before_bang() decides a SPACE by what
+// follows it, so a SPACE before a "!", or before what is not yet known (a
+// CR, which may stand before a "!", or the end of the buffer), is left for
+// s.ch.
 template <LayoutSink Sink>
-[[gnu::always_inline]] inline void copy_body_run(ConverterState& s, InputCursor& in, Sink& sink, LazyReading& r) {
-  read_current(s, in, r);
-  FortranReading& reading = *r.reading;
-  const char8_t* stop;
-  if (reading.in_code()) [[likely]] {
-    // "!", '"' and "'" are looked for as one range, which also stops at
-    // the #, $, % and & between them: rare in code, and passed over.
-    stop = find_first_in_ranges(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!', u8'\'', u8'h');
-  } else if (const int quote = reading.closing_quote(); quote != 0) {
-    stop = find_first_in(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL, static_cast<char8_t>(quote));
-  } else if (const std::int64_t left = reading.hollerith_left(); left > 0) {
-    const char8_t* const end = in.end() - in.next() > left ? in.next() + left : in.end();
-    stop = find_first_in(in.next(), end, FIRST_STOP_CONTROL, LAST_STOP_CONTROL);
-  } else if (reading.in_comment()) {
-    stop = find_first_in(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!');
-  } else {
-    stop = in.next();
-  }
+[[gnu::always_inline]] inline void copy_body_run(ConverterState& s, InputCursor& in, Sink& sink) {
+  const char8_t* stop = find_first_in(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!');
   if (stop > in.next() && stop[-1] == SPACE && (stop == in.end() || *stop == '!' || *stop == CR)) --stop;
-  const char8_t* const after_current = in.next();
-  const TakenRun taken = in.take_run_to(stop, s.ch);
-  if (!taken.holds_current) [[unlikely]] {
-    sink.copy(s.ch, s.line.column);
-    ++s.line.column;
-  }
-  sink.copy_run(taken.run, s.line.column);
-  s.line.column += static_cast<std::int64_t>(taken.run.count);
-  if (!reading.in_code()) {
-    // Outside code the run after s.ch changes nothing of the reading but
-    // the count of a Hollerith constant.
-    reading.take_run(after_current, stop);
-    r.unread = stop;
-  }
-  s.ch = get_keeping(in, r);
+  write_run(s, in, sink, stop);
 }
 
 // Copies the label field up to the TAB that ends it, which is consumed and
@@ -258,19 +154,12 @@ template <LayoutSink Sink>
   return s.ch;
 }
 
-// The statement begins or goes on, as a fixed-form reader takes the
-// character written in the continuation column.
-inline LineKind kind_by_mark(int written) {
-  return is_blank(written) || written == '0' ? LineKind::initial : LineKind::continuation;
-}
-
 // Fills the label field out to 5 columns and writes the continuation column;
-// leaves in s.ch the first character of the statement body, and starts the
-// line in `reading`. Sets `fit` to NO_LINE_LENGTH when the mark is a "!":
-// the statement text ends there.
+// leaves in s.ch the first character of the statement body. Sets `fit` to
+// NO_LINE_LENGTH when the mark is a "!": the statement text ends there.
 template <LayoutSink Sink>
 [[gnu::always_inline]] inline void write_statement_head(ConverterState& s, InputCursor& in, Sink& sink,
-                                                        std::int64_t& fit, FortranReading& reading) {
+                                                        std::int64_t& fit) {
   // A label of 6 or more characters puts its TAB right of column 6, where
   // tab form gives it a column of its own.
   const bool short_label = s.line.column <= CONTINUATION_COLUMN;
@@ -292,39 +181,18 @@ template <LayoutSink Sink>
   // Tab form puts the body further right by the blank dropped after a
   // mark, by the column 7 it gives a mark other than a digit after a short
   // label, and by the column of a long label's TAB before a digit.
-  //
-  // The blank after a mark is kept, as a SPACE in column 7, when a
-  // character constant is open from the line before: it is text of the
-  // constant there. The first TAB of the body then goes to the same stop
-  // as when the blank is dropped.
   if (s.ch != LF && (s.ahead == TAB || (s.ahead == SPACE && is_digit(s.ch)))) {
-    const int written = s.ch == TAB ? SPACE : s.ch;
-    reading.start_line(kind_by_mark(written));
-    sink.mark(s.ch, written, s.line.column);
+    sink.mark(s.ch, s.ch == TAB ? SPACE : s.ch, s.line.column);
+    sink.drop(s.ahead, s.line.column + 1);
     s.line.tab_shift += s.ahead == TAB ? MARK_TAB_SHIFT : MARK_SPACE_SHIFT;
     s.tab_form_lag = short_label && is_digit(s.ch) ? 1 : 2;
-    if (reading.in_character_constant()) [[unlikely]] {
-      ++s.line.column;
-      if (s.ahead == TAB) {
-        sink.expand_tab(s.line.column, 1);
-      } else {
-        sink.copy(SPACE, s.line.column);
-      }
-      reading.next(s.ahead);
-      --s.line.tab_shift;
-      --s.tab_form_lag;
-    } else {
-      sink.drop(s.ahead, s.line.column + 1);
-    }
     if (s.ch == '!') fit = NO_LINE_LENGTH;
     s.ch = in.get();
   } else if (is_digit(s.ch)) {
-    reading.start_line(kind_by_mark(s.ch));
     sink.mark(s.ch, s.ch, s.line.column);
     s.tab_form_lag = short_label ? 0 : 1;
     s.ch = s.ahead;
   } else {
-    reading.start_line(LineKind::initial);
     sink.mark(END_OF_INPUT, SPACE, s.line.column);
     s.tab_form_lag = 0;
     in.unget(s.ahead);
@@ -339,14 +207,9 @@ template <LayoutSink Sink>
 inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
 
 // True when the line is to be fitted: its statement text, read on from the
-// TAB in s.ch (its first TAB after the head) to the first "!" that begins
-// a comment (as `reading`, the reading up to the TAB, says), the LF or the
-// end of the text, ends within `line_length` as tab form counts, and past
-// it with TABs expanded or inside a character constant. A line that ends
-// inside a constant keeps the columns tab form gave it, so that a
-// fixed-form reader pads the constant with the blanks it padded it with
-// before; a line that runs past the line length in tab form (blanks too)
-// is not fitted. Takes nothing: it looks ahead in the
+// TAB in s.ch (its first TAB after the head) to the first "!", LF or the
+// end of the text, ends past `line_length` with TABs expanded, and at or
+// before it as tab form counts. Takes nothing: it looks ahead in the
 // buffer, reading on into it as needed (see InputCursor::read_ahead()).
 // The text before the TAB decides nothing: tab form never puts it left of
 // where it is written. It goes from TAB to TAB, the text between them in
@@ -355,45 +218,31 @@ inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
 // there when the text so far ends within the line length even with TABs
 // expanded.
 [[gnu::always_inline]] inline bool statement_needs_fitting(const ConverterState& s, InputCursor& in,
-                                                           std::int64_t line_length, LazyReading& r) {
+                                                           std::int64_t line_length) {
   // The next character's column written with TAB stops and in tab form,
   // and the column written of the last character other than a blank.
   std::int64_t column = next_tab_stop(s.line.column, s.line.tab_shift);
-  // Most lines are settled at a glance: text in code that ends, without
-  // another TAB and without what may open a constant (a quote, the H of a
-  // Hollerith count), within what is buffered takes one column a byte at
-  // most.
+  // Most lines are settled at a glance: text that ends, without another
+  // TAB, within what is buffered takes one column a byte at most.
   const char8_t* const glance_end = in.end() - in.next() < 64 ? in.end() : in.next() + 64;
-  const char8_t* const text_end = find_first_in(in.next(), glance_end, TAB_BYTE, LF_BYTE, u8'!', u8'\'', u8'"',
-                                                u8'H', u8'h');
-  if (text_end < glance_end && (*text_end == LF || *text_end == '!') && r.reading->in_code() &&
-      column + (text_end - in.next()) - 1 <= line_length) [[likely]] {
+  const char8_t* const text_end = find_first_in(in.next(), glance_end, TAB_BYTE, LF_BYTE, u8'!');
+  if (text_end < glance_end && *text_end != TAB && column + (text_end - in.next()) - 1 <= line_length) [[likely]] {
     return false;
   }
-  // The reading catches up with the TAB: a read ahead moves what is
-  // buffered, and the look ahead reads on from there.
-  catch_up(r, in.next() - 1);
-  r.unread = in.next();
   std::int64_t source_column = s.line.column + s.tab_form_lag + 1;
   std::int64_t last = 0;
-  // The statement text read on from the TAB, so that a "!" inside a
-  // constant does not end it.
-  FortranReading ahead = *r.reading;
-  ahead.next(TAB);
   for (std::ptrdiff_t looked_at = 0;;) {
     const char8_t* p = in.next() + looked_at;
     const char8_t* const end = in.end() - in.next() < FIT_WINDOW ? in.end() : in.next() + FIT_WINDOW;
     while (p < end) {
       const int c = *p;
-      if (c == '!' && ahead.bang_starts_comment()) return last > line_length;
-      if (c == LF) return last > line_length || ahead.in_character_constant();
+      if (c == LF || c == '!') return last > line_length;
       if (c == CR) {
         ++p;
         continue;
       }
       if (c == TAB) {
         if (source_column > line_length && last <= line_length) return false;
-        ahead.next(TAB);
         column = next_tab_stop(column, 0);
         ++source_column;
         ++p;
@@ -404,7 +253,6 @@ inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
       const std::int64_t room = line_length + 1 - source_column;
       const char8_t* const piece_end = room > 0 && room < end - p ? p + room : end;
       const char8_t* const stop = find_first_in(p + 1, piece_end, FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!');
-      ahead.take_run(p, stop);
       const char8_t* text = stop;
       while (text > p && text[-1] == SPACE) --text;
       if (text > p) {
@@ -418,9 +266,7 @@ inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
     }
     looked_at = p - in.next();
     if (looked_at == FIT_WINDOW) return false;
-    const bool read_more = in.read_ahead();
-    r.unread = in.next();
-    if (!read_more) return last > line_length || ahead.in_character_constant();
+    if (!in.read_ahead()) return last > line_length;
   }
 }
 
@@ -446,28 +292,20 @@ enum class Stretch { undecided, fitted, rest };
 // unwritten. Each stretch is a loop of its own, so that the rest, where
 // the line spends most of its time, keeps no state of the rule.
 template <Stretch STRETCH, LayoutSink Sink>
-[[gnu::always_inline]] inline void convert_stretch(ConverterState& s, InputCursor& in, Sink& sink, LazyReading& r) {
-  const FortranReading& reading = *r.reading;
+[[gnu::always_inline]] inline void convert_stretch(ConverterState& s, InputCursor& in, Sink& sink) {
   while (s.ch != LF && s.ch != END_OF_INPUT) {
     if (s.ch != TAB && s.ch != SPACE) {
-      // The statement text ends at the first "!" that begins a comment; a
-      // "!" inside a constant is text.
-      if (STRETCH != Stretch::rest && s.ch == '!' && reading.bang_starts_comment()) return;
-      copy_body_run(s, in, sink, r);
+      // The statement text ends at the first "!".
+      if (STRETCH != Stretch::rest && s.ch == '!') return;
+      copy_body_run(s, in, sink);
       continue;
     }
     if (STRETCH == Stretch::undecided && s.ch == TAB) return;
-    // A blank is decided with its lookahead; a fitted TAB is a SPACE. The
-    // rules that line up comments leave a blank inside a constant alone.
-    // A blank changes nothing in code.
-    if (!reading.in_code()) [[unlikely]] {
-      r.reading->next(s.ch);
-      r.unread = in.next();
-    }
-    s.ahead = get_keeping(in, r);
+    // A blank is decided with its lookahead; a fitted TAB is a SPACE.
+    s.ahead = in.get();
     const int blank = STRETCH == Stretch::fitted ? SPACE : s.ch;
-    const BlankLayout layout = s.ahead == '!' && reading.bang_starts_comment() ? blank_before_bang(blank, s.line.column)
-                                                                               : BlankLayout{blank == TAB, false, false};
+    const BlankLayout layout =
+        s.ahead == '!' ? blank_before_bang(blank, s.line.column) : BlankLayout{blank == TAB, false, false};
     if (layout.clears_shift) s.line.tab_shift = 0;
     std::int64_t width = 1;
     if (layout.expands) {
@@ -498,48 +336,18 @@ template <Stretch STRETCH, LayoutSink Sink>
 // nothing to decide (no line length, or no statement text in the body).
 template <LayoutSink Sink>
 [[gnu::always_inline]] inline void convert_body(ConverterState& s, InputCursor& in, Sink& sink,
-                                                std::int64_t fit_length, FortranReading& reading) {
-  // s.ch, the body's first character, stands right before next(), or a
-  // byte equal to it does; where neither does (a CR or a refill came
-  // between it and the character read after it), the reading takes it
-  // now, unless it is one that copy_body_run() shows the reading itself.
-  LazyReading r{&reading, in.next() - 1};
-  if (in.next()[-1] != s.ch) [[unlikely]] {
-    r.unread = in.next();
-    if (reading.in_code() && !FortranReading::decides_code(s.ch) && s.ch != LF && s.ch != END_OF_INPUT) {
-      reading.next(s.ch);
-    }
-  }
+                                                std::int64_t fit_length) {
   if (fit_length != NO_LINE_LENGTH) {
-    convert_stretch<Stretch::undecided>(s, in, sink, r);
-    if (s.ch == TAB && statement_needs_fitting(s, in, fit_length, r)) [[unlikely]] {
+    convert_stretch<Stretch::undecided>(s, in, sink);
+    if (s.ch == TAB && statement_needs_fitting(s, in, fit_length)) [[unlikely]] {
       sink.fit_line();
-      convert_stretch<Stretch::fitted>(s, in, sink, r);
+      convert_stretch<Stretch::fitted>(s, in, sink);
     }
   }
-  convert_stretch<Stretch::rest>(s, in, sink, r);
-  // The line's code goes on into a continuation line, if one follows.
-  if (s.ch == LF && !next_line_starts_statement(in)) catch_up(r, in.next() - 1);
+  convert_stretch<Stretch::rest>(s, in, sink);
 }
 
 }  // namespace conversion
-
-// The first LF in [p, end) after which a line begins, within [p, end),
-// that starts a new statement with nothing of the lines before it carried
-// on: its label's TAB first, then a letter that is no mark (no TAB after
-// it), so that column 6 is blank. Where the conversion may be cut: a
-// constant open across a line end goes on only into a continuation line.
-// Returns nullptr when there is none.
-inline const char8_t* first_statement_break(const char8_t* p, const char8_t* end) {
-  const auto is_letter = [](int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  while (end - p > 3) {
-    const auto* lf = static_cast<const char8_t*>(std::memchr(p, LF, static_cast<std::size_t>(end - p - 3)));
-    if (lf == nullptr) return nullptr;
-    if (lf[1] == TAB && is_letter(lf[2]) && lf[3] != TAB && lf[3] != CR) return lf;
-    p = lf + 1;
-  }
-  return nullptr;
-}
 
 template <LayoutSink Sink>
 [[gnu::always_inline]] inline void convert_tab_form(TextInput& input, Sink& sink, const ConversionOptions& options) {
@@ -547,12 +355,6 @@ template <LayoutSink Sink>
   InputCursor in(input);
   ConverterState s;
   const std::int64_t line_length = options.line_length;
-  // The reading of the statements, which goes on from line to line, and
-  // that of a line read on its own: a comment line, or a line that
-  // compilers skip by its first character (*, D or d), which the converter
-  // still lays out as a statement.
-  FortranReading statements;
-  FortranReading aside;
   for (;;) {
     // Nothing of the line before carries over.
     s.line = ConverterState::Line{};
@@ -573,24 +375,12 @@ template <LayoutSink Sink>
       // Only a statement line whose statement text goes on into its body
       // may be fitted.
       std::int64_t fit = line_length;
-      FortranReading* reading = &statements;
-      if (starts_unlabelled_line(s.ch)) {
-        aside.begin_comment_line();
-        reading = &aside;
+      if (starts_unlabelled_line(s.ch) || copy_label_field(s, in, sink, fit) != TAB) {
         fit = NO_LINE_LENGTH;
       } else {
-        if (compiler_skips_line(s.ch)) [[unlikely]] {
-          aside = FortranReading{};
-          reading = &aside;
-        }
-        if (copy_label_field(s, in, sink, fit) != TAB) {
-          fit = NO_LINE_LENGTH;
-        } else {
-          write_statement_head(s, in, sink, fit, *reading);
-        }
+        write_statement_head(s, in, sink, fit);
       }
-      convert_body(s, in, sink, fit, *reading);
-      reading->end_line();
+      convert_body(s, in, sink, fit);
     }
     if (s.ch == END_OF_INPUT) return;
     sink.end_line();

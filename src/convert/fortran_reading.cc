@@ -1,6 +1,7 @@
 #include "convert/fortran_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -28,24 +29,6 @@ constexpr std::string_view TYPE_KEYWORDS[] = {"REAL", "INTEGER", "LOGICAL", "COM
 // record number after the unit and an apostrophe: READ (1'5), WRITE (U'R).
 constexpr std::string_view DIRECT_ACCESS_KEYWORDS[] = {"READ", "WRITE", "FIND"};
 
-// One bit a keyword: the type keywords first, then those of I/O.
-constexpr std::uint32_t TYPE_BITS = (std::uint32_t{1} << std::size(TYPE_KEYWORDS)) - 1;
-
-constexpr std::string_view keyword_by_bit(std::size_t k) {
-  return k < std::size(TYPE_KEYWORDS) ? TYPE_KEYWORDS[k] : DIRECT_ACCESS_KEYWORDS[k - std::size(TYPE_KEYWORDS)];
-}
-
-// The keywords that begin with each capital letter, one bit each.
-struct FirstLetters {
-  std::uint32_t bits[26] = {};
-  constexpr FirstLetters() {
-    for (std::size_t k = 0; k < std::size(TYPE_KEYWORDS) + std::size(DIRECT_ACCESS_KEYWORDS); ++k) {
-      bits[keyword_by_bit(k)[0] - 'A'] |= std::uint32_t{1} << k;
-    }
-  }
-};
-constexpr FirstLetters FIRST_LETTERS;
-
 int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 bool is_octal_digit(int c) { return c >= '0' && c <= '7'; }
@@ -64,7 +47,6 @@ void FortranReading::start_line(LineKind kind) {
   previous_ = 0;
   count_ = -1;
   keyword_length_ = 0;
-  candidates_ = 0;
   keyword_done_ = false;
   declares_types_ = false;
   length_follows_ = false;
@@ -74,47 +56,37 @@ void FortranReading::start_line(LineKind kind) {
 }
 
 void FortranReading::take_keyword_letter(int c) {
-  // The keywords the word so far still begins: a word that can become
-  // none of them is settled at once, as end_keyword() would settle it.
-  const int letter = upper(c);
-  const auto index = static_cast<std::size_t>(keyword_length_);
-  std::uint32_t left = 0;
-  if (index == 0) {
-    left = FIRST_LETTERS.bits[letter - 'A'];
-  } else {
-    for (std::uint32_t bits = candidates_; bits != 0; bits &= bits - 1) {
-      const auto k = static_cast<std::size_t>(__builtin_ctz(bits));
-      const std::string_view keyword = keyword_by_bit(k);
-      if (index < keyword.size() && keyword[index] == letter) left |= std::uint32_t{1} << k;
-    }
-  }
-  candidates_ = left;
-  ++keyword_length_;
-  // A word that begins with a type keyword declares types, whatever
-  // letters follow (DOUBLEPRECISION, REAL8 aside: a digit ends the word).
-  for (std::uint32_t bits = left & TYPE_BITS; bits != 0; bits &= bits - 1) {
-    if (TYPE_KEYWORDS[static_cast<std::size_t>(__builtin_ctz(bits))].size() == static_cast<std::size_t>(keyword_length_)) {
-      declares_types_ = true;
-      keyword_done_ = true;
-      return;
-    }
-  }
-  if (left == 0) keyword_done_ = true;
+  keyword_[keyword_length_++] = static_cast<char>(upper(c));
+  if (keyword_length_ == static_cast<int>(sizeof keyword_)) end_keyword(c);
 }
 
 void FortranReading::end_keyword(int c) {
   keyword_done_ = true;
+  const std::string_view word(keyword_, static_cast<std::size_t>(keyword_length_));
+  for (std::string_view keyword : TYPE_KEYWORDS) {
+    if (word.starts_with(keyword)) declares_types_ = true;
+  }
   // READ (, WRITE ( and FIND ( open a control list; READX = 1 or READ 10
   // do not.
-  for (std::uint32_t bits = candidates_ & ~TYPE_BITS; bits != 0; bits &= bits - 1) {
-    const auto k = static_cast<std::size_t>(__builtin_ctz(bits)) - std::size(TYPE_KEYWORDS);
-    if (DIRECT_ACCESS_KEYWORDS[k].size() == static_cast<std::size_t>(keyword_length_) && c == '(') {
-      control_list_ = ControlList::unit_expected;
-    }
+  for (std::string_view keyword : DIRECT_ACCESS_KEYWORDS) {
+    if (word == keyword && c == '(') control_list_ = ControlList::unit_expected;
   }
 }
 
-void FortranReading::take_text(const char8_t* p, const char8_t* end) {
+namespace {
+
+// The characters of code that may start or end something: quotes, "!",
+// digits (a Hollerith count) and "*" (a length in a declaration).
+constexpr auto DECIDES = [] {
+  std::array<bool, 256> table{};
+  for (int c : {'\'', '"', '!', '*'}) table[static_cast<std::size_t>(c)] = true;
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = true;
+  return table;
+}();
+
+}  // namespace
+
+void FortranReading::take_run(const char8_t* p, const char8_t* end) {
   while (p < end) {
     // A comment runs to the end of the line, a constant to its quote, a
     // Hollerith constant for its count.
@@ -131,12 +103,10 @@ void FortranReading::take_text(const char8_t* p, const char8_t* end) {
       continue;
     } else if (state_ == State::code && keyword_done_ && count_ < 0 && !length_follows_ &&
                control_list_ == ControlList::none) {
-      // Letters, operators and blanks between the characters that may
-      // start or end something (quotes, "!", the digits of a Hollerith
-      // count, the "*" of a length) only leave the last of them that is
-      // no blank as the character before the next.
-      const char8_t* stop = find_first_in(p, end, char8_t{'0'}, char8_t{'9'}, char8_t{'\''}, char8_t{'"'},
-                                          char8_t{'!'}, char8_t{'*'});
+      // Letters, operators and blanks between decisions only leave the
+      // last of them that is no blank as the character before the next.
+      const char8_t* stop = p;
+      while (stop < end && !DECIDES[*stop]) ++stop;
       for (const char8_t* back = stop; back > p;) {
         if (!is_blank(*--back)) {
           previous_ = *back;
@@ -147,36 +117,6 @@ void FortranReading::take_text(const char8_t* p, const char8_t* end) {
       if (p == end) break;
     }
     next(*p++);
-  }
-}
-
-void FortranReading::take_code(const char8_t* p, const char8_t* end) {
-  // The statement's first word and an I/O control list are read on until
-  // they are settled; both are short.
-  for (; p < end && (!keyword_done_ || control_list_ != ControlList::none); ++p) {
-    if (*p != CR) next_in_code(*p);
-  }
-  // Past them a character of code changes only previous_, count_ and
-  // length_follows_, so the span's last character that is neither a blank
-  // nor a digit (and the one before it, which a '*' looks at) and the
-  // digits after it decide them.
-  const auto passed_over = [](int c) { return is_blank(c) || c == CR; };
-  const char8_t* last = end;
-  while (last > p && (is_digit(last[-1]) || passed_over(last[-1]))) --last;
-  if (last > p) {
-    const char8_t* before = last - 1;
-    while (before > p && passed_over(before[-1])) --before;
-    // An H or h in the span follows a character other than a digit, so
-    // no count is being read before it.
-    if (before > p) {
-      previous_ = before[-1];
-      count_ = -1;
-    }
-    next_in_code(last[-1]);
-    p = last;
-  }
-  for (; p < end; ++p) {
-    if (*p != CR) next_in_code(*p);
   }
 }
 

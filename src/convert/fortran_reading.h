@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-#include "textio/byte_scan.h"
-
 namespace tab2fixed {
 
 enum class Region { code, character, hollerith, comment };
@@ -45,54 +43,7 @@ class FortranReading {
 
   // Takes the characters [p, end) of the statement field, as next() would
   // one by one: runs of code that hold nothing to decide are passed over.
-  // The caller guarantees that the SCAN_READS_PAST_END bytes after `end`
-  // can be read (a BufferedRun's slack covers them).
-  void take_run(const char8_t* p, const char8_t* end) {
-    if (state_ != State::comment) take_text(p, end);
-  }
-
-  // Takes the characters [p, end) of the statement field, CRs aside (they
-  // are no characters), as next() would one by one, for a span of code
-  // that holds no quote, no H or h and no "!": only what can decide a
-  // later character is read (the statement's first word, an I/O control
-  // list, and the last few characters), so that a long span costs a few
-  // steps. The caller starts the span where the reading left off.
-  void take_code(const char8_t* p, const char8_t* end);
-
-  // True when `c` can change the reading of code: it opens a constant,
-  // ends a Hollerith count or begins a comment. Code runs between such
-  // characters need not be shown until one is met (see take_code()).
-  static constexpr bool decides_code(int c) {
-    return c == '\'' || c == '"' || c == 'H' || c == 'h' || c == '!';
-  }
-
-  // The quote that closes the character constant open now, or 0 when none
-  // is open or the next character may still decide what the quote meant
-  // (a quote just read, or DEC's octal digits): then every character goes
-  // to next().
-  int closing_quote() const { return state_ == State::quoted && !octal_possible_ ? quote_ : 0; }
-
-  // The characters a Hollerith constant open now still takes, or 0.
-  std::int64_t hollerith_left() const { return state_ == State::hollerith ? hollerith_left_ : 0; }
-
-  // True when a "!" read next would begin a comment, so that the rules
-  // that line up comments apply to it and the statement text ends there.
-  bool bang_starts_comment() const {
-    if (state_ == State::code) return true;
-    FortranReading ahead = *this;
-    return ahead.next('!') == Region::comment;
-  }
-
-  // True when the next character is read as code, with nothing open or
-  // pending before it.
-  bool in_code() const { return state_ == State::code; }
-
-  // True inside a "!" comment or a comment line.
-  bool in_comment() const { return state_ == State::comment; }
-
-  // Reads the rest of the line as a comment: a comment line's own reading,
-  // where every "!" is one.
-  void begin_comment_line() { state_ = State::comment; }
+  void take_run(const char8_t* p, const char8_t* end);
 
   // Ends the line: a "!" comment, a Hollerith constant and an octal
   // constant end with it.
@@ -107,8 +58,6 @@ class FortranReading {
   // Where an I/O statement's control list stands, for DEC's record number.
   enum class ControlList { none, unit_expected, unit_read };
 
-  // take_run() for a line that is no comment yet.
-  void take_text(const char8_t* p, const char8_t* end);
   // The code of a statement: quotes, "!" and the digits of an nH.
   Region next_in_code(int c);
   // A character of a constant or a comment, or the one after a quote.
@@ -137,9 +86,8 @@ class FortranReading {
   // The statement's leading letters, blanks skipped, as far as they tell
   // whether it declares types (REAL*8, CHARACTER NAME*8, IMPLICIT ...):
   // there the digits after a "*" that follows a name are a length, never
-  // the count of a Hollerith constant. They are kept as the keywords
-  // that they begin, one bit each, and their count.
-  std::uint32_t candidates_ = 0;
+  // the count of a Hollerith constant.
+  char keyword_[10] = {};
   int keyword_length_ = 0;
   bool keyword_done_ = false;
   bool declares_types_ = false;

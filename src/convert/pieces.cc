@@ -360,16 +360,16 @@ void PieceRun::read_pieces() {
     }
     const std::size_t got = in_.read_block(block->bytes, settings_.piece_size);
     const char8_t* const end = block->bytes + got;
-    const char8_t* const line_end = first_statement_break(block->bytes, end);
+    const char8_t* const line_end = static_cast<const char8_t*>(std::memchr(block->bytes, LF, got));
     Holding held(lock_);
     if (got > 0 && !open) open = open_piece(held);
     if (got > 0 && open) {
       if (line_end == nullptr) {
-        // A part of a long line or of a long statement: the piece goes on.
+        // A part of a long line: the piece goes on.
         lend(block, block->bytes, end);
       } else {
-        // The piece ends with the block's first LF before a new statement;
-        // the next one starts after it.
+        // The piece ends with the block's first LF; the next one starts
+        // after it.
         lend(block, block->bytes, line_end + 1);
         Piece& ended = piece(made_ - 1);
         ended.input_complete = true;

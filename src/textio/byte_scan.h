@@ -30,15 +30,6 @@ const char8_t* find_first_in(const char8_t* p, const char8_t* end, char8_t low, 
   return p;
 }
 
-// Returns the first position in [p, end) that holds a byte from `low` to
-// `high`, one from `low2` to `high2`, or the letter `small` (a small
-// letter) or its capital; or end. Reads nothing outside [p, end).
-inline const char8_t* find_first_in_ranges(const char8_t* p, const char8_t* end, char8_t low, char8_t high,
-                                           char8_t low2, char8_t high2, char8_t small) {
-  while (p < end && (*p < low || *p > high) && (*p < low2 || *p > high2) && (*p | 0x20) != small) ++p;
-  return p;
-}
-
 }  // namespace scalar
 
 #if TAB2FIXED_SSE2
@@ -94,40 +85,9 @@ template <std::same_as<char8_t>... Bytes>
   }
 }
 
-// find_first_in() with a second range and a letter of either case, at the
-// cost of four more operations a chunk: the letter is found by setting
-// the bit that tells a small letter from its capital. The same Safety
-// holds as for find_first_in().
-[[gnu::always_inline]] inline const char8_t* find_first_in_ranges(const char8_t* p, const char8_t* end, char8_t low,
-                                                                  char8_t high, char8_t low2, char8_t high2,
-                                                                  char8_t small) {
-  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - low));
-  const __m128i above = _mm_set1_epi8(static_cast<char>(0x80 + (high - low) + 1));
-  const __m128i shift2 = _mm_set1_epi8(static_cast<char>(0x80 - low2));
-  const __m128i above2 = _mm_set1_epi8(static_cast<char>(0x80 + (high2 - low2) + 1));
-  const __m128i case_bit = _mm_set1_epi8(0x20);
-  const __m128i letter = _mm_set1_epi8(static_cast<char>(small));
-  const auto matches = [&](const char8_t* at) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i in_range = _mm_cmplt_epi8(_mm_add_epi8(chunk, shift), above);
-    const __m128i in_range2 = _mm_cmplt_epi8(_mm_add_epi8(chunk, shift2), above2);
-    const __m128i is_letter = _mm_cmpeq_epi8(_mm_or_si128(chunk, case_bit), letter);
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(in_range, in_range2), is_letter)));
-  };
-  for (;;) {
-    std::uint32_t mask = matches(p) | matches(p + 16) << 16;
-    const std::ptrdiff_t left = end - p;
-    if (left < 32) mask &= (std::uint32_t{1} << left) - 1;
-    if (mask != 0) return p + __builtin_ctz(mask);
-    if (left <= 32) return end;
-    p += 32;
-  }
-}
-
 #else
 
 using scalar::find_first_in;
-using scalar::find_first_in_ranges;
 
 #endif
 

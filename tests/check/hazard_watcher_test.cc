@@ -122,20 +122,28 @@ TEST(HazardWatcher, LineLengthOfTheBuild) {
   EXPECT_EQ(std::vector<std::string>{}, findings(wide + "\n", 132));
 }
 
-// A "!" inside a constant is text: the whole statement is fitted, on a
-// line whose TABs come before that "!" and after it. A "!" in the label
-// field leaves the line as the TABs put it.
-TEST(HazardWatcher, PastLineLengthAndABangInAConstant) {
-  expect_findings({
-      {"bang_before_the_tabs", "⇥CALL·SHOW('!',⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n", {}},
-      {"bang_between_the_tabs", "⇥S·=·1⇥⇥⇥⇥⇥⇥⇥+·LENGTH·+·LEN('!')⇥⇥⇥⇥⇥⇥+·WIDTH\n", {}},
-      {"bang_in_a_hollerith", "⇥CALL·SHOW(3H!·!,⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n", {}},
-      {"bang_in_the_label", "1!⇥CALL·SHOW(⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n", {"1:28 past-line-length"}},
-  });
-  const std::vector<Finding> pushed = found("1!⇥CALL·SHOW(⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n");
-  ASSERT_EQ(1u, pushed.size());
+// A "!" inside a constant ends the statement text for the converter, so
+// the text after it is left where the TABs put it: on a line fitted up to
+// that "!" and on one with no TAB before it.
+TEST(HazardWatcher, PastLineLengthAfterABangInAConstant) {
+  const std::string fitted = "⇥S·=·1⇥⇥⇥⇥⇥⇥⇥+·LENGTH·+·LEN('!')⇥⇥⇥⇥⇥⇥+·WIDTH\n";
+  const std::vector<Finding> after_fitting = found(fitted);
+  ASSERT_EQ(1u, after_fitting.size());
+  EXPECT_EQ(39, after_fitting[0].column);
+  EXPECT_EQ(
+      "statement text reaches output column 81, past the line length of 72; in tab form it stands in column 44: "
+      "the conversion fits a statement only up to its first '!', and one inside a constant came before; write it "
+      "as CHAR(33), joined with //, so that the whole statement is fitted",
+      after_fitting[0].message);
+  // The message names a "!" only where the line holds one inside a
+  // constant: a "!" in the label field stops the fitting too.
+  const std::vector<Finding> label_bang = found("1!⇥CALL·SHOW(⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n");
+  ASSERT_EQ(1u, label_bang.size());
   EXPECT_EQ("statement text reaches output column 73, past the line length of 72; in tab form it stands in column 31",
-            pushed[0].message);
+            label_bang[0].message);
+  EXPECT_EQ(std::vector<std::string>{"1:30 past-line-length"},
+            findings("⇥CALL·SHOW('!',⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n"));
+  EXPECT_EQ(std::vector<std::string>{}, findings("⇥CALL·SHOW(CHAR(33),⇥⇥⇥⇥⇥⇥LENGTH,·WIDTH,·HEIGHT,·DEPTH)\n"));
 }
 
 // A line that ends inside a character constant is padded with blanks to
@@ -143,25 +151,22 @@ TEST(HazardWatcher, PastLineLengthAndABangInAConstant) {
 // moves the line's end, it gets another number of blanks.
 TEST(HazardWatcher, PaddedConstant) {
   expect_findings({
-      // A line that ends inside a constant keeps tab form's columns.
-      {"end_kept_past_a_tab", "⇥⇥PRINT·*,·'Z(I)=\n⇥1·X'\n", {}},
-      {"end_kept_past_a_tab_in_the_constant", "⇥PRINT·*,·'Z⇥(I)=\n⇥1X'\n", {"1:13 tab-in-text"}},
+      {"end_moved_by_a_tab", "⇥⇥PRINT·*,·'Z(I)=\n⇥1·X'\n", {"1:17 padded-constant", "2:3 blank-dropped-in-text"}},
       {"end_not_moved", "⇥PRINT·*,·'Z(I)=\n⇥1X'\n", {}},
       {"constant_closed", "⇥⇥PRINT·*,·'Z(I)='\n⇥1//'X'\n", {}},
       {"in_a_comment", "⇥⇥X·=·1·!·'open\n", {}},
       {"past_the_line_in_both", "⇥S·=·'" + std::string(70, 'A') + "\n⇥1X'\n", {}},
-      // The blank after the mark is kept in a constant open from the line
-      // before; before a constant that the line opens, it is dropped, and
-      // the line ends one column left of where tab form ends it.
-      {"end_kept_by_the_blank_after_a_mark", "⇥S·=·'AB\n⇥1·CD\n⇥2EF'\n", {}},
-      {"end_moved_by_the_blank_after_a_mark", "⇥CALL·F(1,\n⇥1·'AB\n⇥2CD')\n", {"2:6 padded-constant"}},
+      // The blank after the mark is a column of its own in tab form, so the
+      // line ends one column further right there than after conversion.
+      {"end_moved_by_the_blank_after_a_mark", "⇥S·=·'AB\n⇥1·CD\n⇥2EF'\n",
+       {"2:3 blank-dropped-in-text", "2:5 padded-constant"}},
   });
-  EXPECT_EQ(std::vector<std::string>{}, findings("⇥CALL·F(1,\n⇥1·'AB\n⇥2CD')\n", 0));
-  const std::vector<Finding> padded = found("⇥CALL·F(1,\n⇥1·'AB\n⇥2CD')\n");
+  EXPECT_EQ(std::vector<std::string>{}, findings("⇥⇥PRINT·*,·'Z(I)=\n⇥1X'\n", 0));
+  const std::vector<Finding> padded = found("⇥⇥PRINT·*,·'Z(I)=\n⇥1X'\n");
   ASSERT_EQ(1u, padded.size());
   EXPECT_EQ(
-      "the line ends inside a character constant, in output column 9 (column 10 in tab form): if the next line "
-      "continues it, a fixed-form reader pads it with 63 blanks up to column 72, not 62",
+      "the line ends inside a character constant, in output column 31 (column 22 in tab form): if the next line "
+      "continues it, a fixed-form reader pads it with 41 blanks up to column 72, not 50",
       padded[0].message);
 }
 
@@ -182,18 +187,13 @@ TEST(HazardWatcher, TabInText) {
   });
 }
 
-// The blank after a mark is kept, as a SPACE, in a constant open from the
-// line before: a TAB there becomes that SPACE. Only a constant that a
-// label field indented past column 6 opened is not known to be open.
 TEST(HazardWatcher, BlankDroppedInText) {
   expect_findings({
-      {"space_after_digit_mark", "⇥S·=·'AB\n⇥1·CD'\n", {}},
-      {"tab_after_digit_mark", "⇥S·=·'AB\n⇥1⇥CD'\n", {"2:3 tab-in-text"}},
+      {"space_after_digit_mark", "⇥S·=·'AB\n⇥1·CD'\n", {"2:3 blank-dropped-in-text"}},
+      {"tab_after_digit_mark", "⇥S·=·'AB\n⇥1⇥CD'\n", {"2:3 blank-dropped-in-text"}},
       {"constant_closed_before", "⇥S·=·'AB'·//\n⇥1·'CD'\n", {}},
       {"digit_mark_without_blank", "⇥S·=·'AB\n⇥1CD'\n", {}},
-      {"after_a_comment_line", "⇥S·=·'AB\nC·note\n⇥1·CD'\n", {}},
-      {"after_an_octal_constant", "⇥M·=·\"20\n⇥1·+·1\n", {}},
-      {"after_a_long_label_field", "······S·=·'A⇥1·B'\n", {"1:13 tab-in-text", "1:15 blank-dropped-in-text"}},
+      {"after_a_comment_line", "⇥S·=·'AB\nC·note\n⇥1·CD'\n", {"3:3 blank-dropped-in-text"}},
   });
 }
 
@@ -202,16 +202,10 @@ TEST(HazardWatcher, BangBlankInText) {
   // The TAB is in column 48, the first of the body, so it would expand to
   // 9 SPACEs; the "!" after it pulls it in to one.
   const std::string tab_at_48 = "⇥S·=·'" + std::string(36, 'A') + "⇥!'\n";
-  // Inside a constant the rules that line up comments leave a blank alone;
-  // only a constant that a label field indented past column 6 opened is
-  // not known to be open.
   expect_findings({
-      {"space_before_bang", "⇥S·=·'X·!Y'\n", {}},
+      {"space_before_bang", "⇥S·=·'X·!Y'\n", {"1:8 bang-blank-in-text"}},
       {"space_at_49_is_copied", at_49, {}},
-      {"tab_at_48_expanded", tab_at_48, {"1:43 tab-in-text"}},
-      {"in_a_hollerith", "10⇥FORMAT·(5HX·!·Y)\n", {}},
-      {"after_a_dec_record_number", "⇥READ·(1'5)·X·!·'note\n", {}},
-      {"after_a_long_label_field", "······S·=·'A⇥B·!C'\n", {"1:13 tab-in-text", "1:15 bang-blank-in-text"}},
+      {"tab_at_48_pulled_in", tab_at_48, {"1:43 bang-blank-in-text"}},
       {"space_before_bang_outside", "⇥X·=·1·!·note\n", {}},
       {"tab_before_bang_outside", "⇥X·=·1⇥!·note\n", {}},
   });
@@ -248,7 +242,7 @@ TEST(HazardWatcher, PreprocessorLines) {
   expect_findings({
       {"tab_in_quotes", "#define⇥S⇥'A⇥B'\n", {}},
       {"long", "#define·X·" + std::string(80, 'A') + "\n", {}},
-      {"between_a_line_and_its_continuation", "⇥S·=·'AB\n#endif\n⇥1⇥CD'\n", {"3:3 tab-in-text"}},
+      {"between_a_line_and_its_continuation", "⇥S·=·'AB\n#endif\n⇥1·CD'\n", {"3:3 blank-dropped-in-text"}},
       {"after_a_form_feed", "\f#if⇥'A⇥B'\n", {}},
   });
 }
@@ -276,7 +270,9 @@ TEST(HazardWatcher, TabsInARowAreOneFinding) {
       {"in_a_hollerith_constant", "10⇥FORMAT·(4HA⇥⇥B)\n", {"1:15 tab-in-text"}},
       {"dropped_then_expanded", "······S·=·'A⇥⇥B'\n", {"1:13 tab-in-text", "1:14 tab-in-text"}},
       {"constant_ends_between", "⇥S·=·'A⇥'⇥'⇥B'\n", {"1:8 tab-in-text", "1:12 tab-in-text"}},
-      {"kept_after_a_mark_then_expanded", "⇥S·=·'A⇥\n⇥1⇥⇥B'\n", {"1:8 tab-in-text", "2:3 tab-in-text"}},
+      {"dropped_after_a_mark_then_expanded",
+       "⇥S·=·'A⇥\n⇥1⇥⇥B'\n",
+       {"1:8 tab-in-text", "1:8 padded-constant", "2:3 blank-dropped-in-text", "2:4 tab-in-text"}},
   });
   const std::vector<Finding> run = found("⇥⇥S·=·'SHOW⇥⇥⇥⇥'\n");
   ASSERT_EQ(1u, run.size());
@@ -391,7 +387,7 @@ TEST(HazardWatcher, ColumnsInBytesAndOnTheScreen) {
       // TABs in a row are one finding, where the first stands.
       {"first_of_tabs_in_a_row", "⇥S·=·'A⇥⇥B'\n", 8, 15},
       {"after_a_utf8_letter", "⇥S·=·'\xC3\xA9⇥B'\n", 9, 15},
-      {"tab_after_a_mark", "⇥S·=·'AB\n⇥1⇥CD'\n", 3, 10},
+      {"blank_after_a_mark", "⇥S·=·'AB\n⇥1·CD'\n", 3, 10},
       {"nul_after_a_tab", std::string("⇥X\0Y\n", 7), 3, 10},
   };
   for (const auto& c : cases) {

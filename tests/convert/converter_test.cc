@@ -245,10 +245,9 @@ TEST(ConvertTabForm, FitsStatementsToTheLineLength) {
       // A SPACE left of column 48 before "!" lines the comment up.
       {"comment_lined_up", "⇥X·⇥⇥⇥⇥⇥⇥⇥⇥Y⇥!c", "······X·········Y·······!c", 72},
       {"only_a_comment_past_72", head + "!" + std::string(80, 'c'), "······X·=·1·····!" + std::string(80, 'c'), 72},
-      // A "!" inside a constant is text: the statement goes on past it
-      // and is fitted.
-      {"bang_inside_a_constant", "⇥S·=·'!'⇥" + letters(57), "······S·=·'!'·" + letters(57), 72},
-      {"bang_inside_a_hollerith", "⇥F(3H!·!,⇥" + letters(55), "······F(3H!·!,·" + letters(55), 72},
+      // The statement text ends at the "!" inside the constant, before
+      // the TAB: nothing to fit.
+      {"bang_inside_a_constant", "⇥S·=·'!'⇥" + letters(57), "······S·=·'!'···" + letters(57), 72},
       {"bang_in_the_label", "1!" + head + letters(57), "1!····X·=·1·····" + letters(57), 72},
       {"form_feed", "\f" + head + letters(57), "\f" + fitted + letters(57), 72},
       {"preprocessor_line", "#define⇥X⇥" + letters(80), "#define⇥X⇥" + letters(80), 72},

@@ -112,14 +112,6 @@ TEST(ConvertInPieces, EqualsOneThreadWhereTheCutsMatter) {
   std::string long_line = body.substr(0, 300) + "\tQ = 1";
   for (int i = 0; i < 90; ++i) long_line += i % 7 == 0 ? "\t! c" : " + A(I)\t";
   long_line += "\r\n" + body.substr(300);
-  // Constants left open at line ends, which go on in the continuation
-  // lines after them (a digit or a letter with a TAB as the mark), and
-  // keep their "!" and the blank after the mark there.
-  std::string continued;
-  for (int i = 0; continued.size() < 12 * PIECE; ++i) {
-    continued += "\tS = 'AB !C\r\n\t1 D ! E\r\n\tA\tF  !G\r\nC  COMMENT\r\n\t2\tH' ! note " +
-                 std::to_string(i) + "\r\n";
-  }
   std::string one_piece = "\tX = 1 ! c";
   one_piece.resize(PIECE - 2, 'Y');
   one_piece += "\r\n";
@@ -132,7 +124,6 @@ TEST(ConvertInPieces, EqualsOneThreadWhereTheCutsMatter) {
       {"sub_at_a_block_edge", body.substr(0, 10 * PIECE) + "\x1A" + body},
       {"sub_in_the_last_piece", body + "\tEND\x1A" + body},
       {"cr_lf_across_a_block_edge", cr_lf_across},
-      {"constants_open_across_line_ends", continued},
       {"line_longer_than_several_pieces", long_line},
       {"line_without_end_longer_than_several_pieces", body + long_line.substr(300, 900)},
       {"exactly_one_piece", one_piece},
