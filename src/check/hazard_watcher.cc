@@ -32,7 +32,7 @@ bool HazardWatcher::begin(std::string_view first_block) {
   return true;
 }
 
-void HazardWatcher::copy_run(BufferedRun buffered, std::int64_t column) {
+void HazardWatcher::copy_run(BufferedRun buffered, std::int64_t column, std::int64_t source) {
   const char8_t* run = buffered.data;
   const std::size_t count = buffered.count;
   // The head of a line (columns 1 to 6), a NUL, a preprocessor line and
@@ -41,22 +41,25 @@ void HazardWatcher::copy_run(BufferedRun buffered, std::int64_t column) {
   // character changes nothing by itself.
   std::size_t i = 0;
   for (; i < count && column + static_cast<std::int64_t>(i) < STATEMENT_COLUMN; ++i) {
-    take(run[i], column + static_cast<std::int64_t>(i), 1, Treatment::copied);
+    take(run[i], column + static_cast<std::int64_t>(i), 1, Treatment::copied, source + static_cast<std::int64_t>(i));
   }
   if (i == count || stopped_) return;
   const std::size_t rest = count - i;
   if (line_.directive || holds_nul(run + i, rest)) {
-    for (; i < count; ++i) take(run[i], column + static_cast<std::int64_t>(i), 1, Treatment::copied);
+    for (; i < count; ++i) {
+      take(run[i], column + static_cast<std::int64_t>(i), 1, Treatment::copied, source + static_cast<std::int64_t>(i));
+    }
     return;
   }
   decide_line_kind();
   const std::int64_t first = column + static_cast<std::int64_t>(i);
+  const std::int64_t first_source = source + static_cast<std::int64_t>(i);
   // The run moves the context on only as far as both its output columns
   // and its columns in tab form stay within the line length: a character
   // past it either way is taken on its own.
   std::size_t within = rest;
   if (line_length_ > 0) {
-    const std::int64_t room = std::min(line_length_ - first + 1, line_length_ - line_.source_column);
+    const std::int64_t room = std::min(line_length_ - first + 1, line_length_ - first_source + 1);
     if (room < static_cast<std::int64_t>(rest)) within = room > 0 ? static_cast<std::size_t>(room) : 0;
   }
   if (line_.kind != LineKind::comment && within > 0) {
@@ -72,10 +75,12 @@ void HazardWatcher::copy_run(BufferedRun buffered, std::int64_t column) {
   }
   line_.input_column += static_cast<std::int64_t>(within);
   line_.columns.take_run(run + i, run + i + within);
-  line_.source_column += static_cast<std::int64_t>(within);
+  line_.source_column = first_source + static_cast<std::int64_t>(within) - 1;
   line_.output_end = first + static_cast<std::int64_t>(within) - 1;
   line_.after_mark = false;
-  for (i += within; i < count; ++i) take(run[i], column + static_cast<std::int64_t>(i), 1, Treatment::copied);
+  for (i += within; i < count; ++i) {
+    take(run[i], column + static_cast<std::int64_t>(i), 1, Treatment::copied, source + static_cast<std::int64_t>(i));
+  }
 }
 
 void HazardWatcher::fill(std::int64_t column, std::int64_t width) {
@@ -83,21 +88,18 @@ void HazardWatcher::fill(std::int64_t column, std::int64_t width) {
   line_.after_mark = false;
 }
 
-void HazardWatcher::mark(int c, int written, std::int64_t column) {
+void HazardWatcher::mark(int c, int written, std::int64_t column, std::int64_t source) {
   if (c == END_OF_INPUT) {
     // A blank continuation column that stands for no input character; the
     // statement, as tab form has it, begins right after it.
     if (column == CONTINUATION_COLUMN) line_.column_6 = SPACE;
     line_.output_end = column;
-    line_.source_column = std::max(line_.source_column, CONTINUATION_COLUMN);
+    line_.source_column = source;
     line_.after_mark = false;
     return;
   }
   line_.columns.take(c);
-  take(written, column, 1, Treatment::marked);
-  // Tab form continues a line with a digit in the continuation column; any
-  // other character after the label's TAB begins the statement.
-  line_.source_column = std::max(line_.source_column, is_digit(c) ? CONTINUATION_COLUMN : STATEMENT_COLUMN);
+  take(written, column, 1, Treatment::marked, source);
   if (column != CONTINUATION_COLUMN || stopped_ || line_.directive) return;
   HazardEvent event;
   event.moment = Moment::mark;
@@ -111,15 +113,11 @@ void HazardWatcher::mark(int c, int written, std::int64_t column) {
   dispatch(event);
 }
 
-void HazardWatcher::take(int c, std::int64_t column, std::int64_t width, Treatment treatment) {
+void HazardWatcher::take(int c, std::int64_t column, std::int64_t width, Treatment treatment,
+                         std::int64_t source) {
   ++line_.input_column;
   if (treatment != Treatment::marked) line_.columns.take(c);
-  // The label's TAB takes no column of its own in tab form: the mark that
-  // always follows it places the statement. Right of column 6, after a
-  // long label, it takes one like any TAB.
-  if (treatment != Treatment::dropped || line_.after_mark || line_.source_column >= CONTINUATION_COLUMN) {
-    ++line_.source_column;
-  }
+  line_.source_column = source;
   if (stopped_) return;
   if (c == NUL) {
     // What is held is still left out when the NUL stands in the first block.

@@ -46,14 +46,18 @@ class HazardWatcher {
     line_.columns.take('\f');
   }
   void directive() { line_.directive = true; }
-  void copy(int c, std::int64_t column) { take(c, column, 1, Treatment::copied); }
-  void copy_run(BufferedRun run, std::int64_t column);
+  void copy(int c, std::int64_t column, std::int64_t source) { take(c, column, 1, Treatment::copied, source); }
+  void copy_run(BufferedRun run, std::int64_t column, std::int64_t source);
   void fill(std::int64_t column, std::int64_t width);
-  void mark(int c, int written, std::int64_t column);
-  void drop(int c, std::int64_t column) { take(c, column, 0, Treatment::dropped); }
+  void mark(int c, int written, std::int64_t column, std::int64_t source);
+  void drop(int c, std::int64_t column, std::int64_t source) { take(c, column, 0, Treatment::dropped, source); }
   void fit_line() { line_.fitted = true; }
-  void expand_tab(std::int64_t column, std::int64_t width) { take(TAB, column, width, Treatment::expanded); }
-  void align_bang(int c, std::int64_t column, std::int64_t width) { take(c, column, width, Treatment::aligned); }
+  void expand_tab(std::int64_t column, std::int64_t width, std::int64_t source) {
+    take(TAB, column, width, Treatment::expanded, source);
+  }
+  void align_bang(int c, std::int64_t column, std::int64_t width, std::int64_t source) {
+    take(c, column, width, Treatment::aligned, source);
+  }
   void end_line();
 
   // Ends a last line that has no LF.
@@ -73,8 +77,7 @@ class HazardWatcher {
     std::int64_t input_column = 0;  // of the latest input character
     LineColumns columns;            // the same, in characters and on screen
     // Where a compiler that reads tab form itself puts the latest input
-    // character: the label's TAB leads to column 7 (6 for a digit that
-    // continues the line), and every other TAB takes one column.
+    // character, as the converter tells it.
     std::int64_t source_column = 0;
     std::int64_t output_end = 0;    // the last output column written
     int column_1 = 0;               // what column 1 holds, 0 while nothing
@@ -98,11 +101,11 @@ class HazardWatcher {
     Region region = Region::code;
   };
 
-  // Takes the next input character `c`, which the conversion put in
-  // output columns [column, column + width) as `treatment` says; a mark's
-  // is counted in the line's columns by mark(), which knows it (a TAB is
-  // written as a SPACE).
-  void take(int c, std::int64_t column, std::int64_t width, Treatment treatment);
+  // Takes the next input character `c`, which tab form put in column
+  // `source` and the conversion in output columns [column, column +
+  // width), as `treatment` says; a mark's is counted in the line's columns
+  // by mark(), which knows it (a TAB is written as a SPACE).
+  void take(int c, std::int64_t column, std::int64_t width, Treatment treatment, std::int64_t source);
   // Takes `c`, a character of the statement field.
   void take_statement_character(int c, std::int64_t column, std::int64_t width, Treatment treatment);
   // Learns what columns 1 and 6 of the output hold from a character

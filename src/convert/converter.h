@@ -47,13 +47,16 @@ struct ConverterState {
   struct Line {
     std::int64_t column = 1;     // output column of the next character written
     std::int64_t tab_shift = 0;  // added to column when the next TAB is expanded
+    // How far right of `column` tab form puts the next input character, as
+    // a compiler that reads tab form counts: none in the label field, what
+    // the statement head sets, and less by width - 1 after each blank
+    // written `width` columns wide (tab form gives every TAB of the body
+    // one column).
+    std::int64_t tab_form_lag = 0;
   } line;
   int ch = END_OF_INPUT;       // the current character
   int ahead = END_OF_INPUT;    // the lookahead character
   std::int64_t tab_stop = 0;   // the column right after the TAB being expanded
-  // How far right of `line.column` tab form stands in the statement body,
-  // up to its first TAB; each statement head sets it before it is read.
-  std::int64_t tab_form_lag = 0;
 };
 
 // Converts all of `in` into `out`, line by line, until the input ends, for
@@ -72,6 +75,11 @@ using namespace layout;
 
 inline constexpr char8_t LF_BYTE = LF, CR_BYTE = CR, TAB_BYTE = TAB;
 
+// The column tab form gives the next input character.
+[[gnu::always_inline]] inline std::int64_t tab_form_column(const ConverterState& s) {
+  return s.line.column + s.line.tab_form_lag;
+}
+
 // Writes s.ch, just read, then the buffered characters from next() up to
 // `stop`, takes them, and reads the character after them into s.ch; s.ch
 // goes out in the same run when it still stands in the buffer.
@@ -79,10 +87,10 @@ template <LayoutSink Sink>
 [[gnu::always_inline]] inline void write_run(ConverterState& s, InputCursor& in, Sink& sink, const char8_t* stop) {
   const TakenRun taken = in.take_run_to(stop, s.ch);
   if (!taken.holds_current) [[unlikely]] {
-    sink.copy(s.ch, s.line.column);
+    sink.copy(s.ch, s.line.column, tab_form_column(s));
     ++s.line.column;
   }
-  sink.copy_run(taken.run, s.line.column);
+  sink.copy_run(taken.run, s.line.column, tab_form_column(s));
   s.line.column += static_cast<std::int64_t>(taken.run.count);
   s.ch = in.get();
 }
@@ -150,7 +158,9 @@ template <LayoutSink Sink>
     if (s.ch == '!') fit = NO_LINE_LENGTH;
     copy_label_run(s, in, sink);
   }
-  if (s.ch == TAB) sink.drop(TAB, s.line.column);
+  // A label of 6 or more characters puts its TAB right of column 6, where
+  // tab form gives it a column of its own; a shorter one's takes none.
+  if (s.ch == TAB) sink.drop(TAB, s.line.column, s.line.column - (s.line.column <= CONTINUATION_COLUMN ? 1 : 0));
   return s.ch;
 }
 
@@ -180,21 +190,23 @@ template <LayoutSink Sink>
   // the line is an initial line for every reader, as tab form meant it.
   // Tab form puts the body further right by the blank dropped after a
   // mark, by the column 7 it gives a mark other than a digit after a short
-  // label, and by the column of a long label's TAB before a digit.
+  // label, and by the column of a long label's TAB before a digit; there
+  // the mark and the blank dropped after it stand right before the body,
+  // one column each.
   if (s.ch != LF && (s.ahead == TAB || (s.ahead == SPACE && is_digit(s.ch)))) {
-    sink.mark(s.ch, s.ch == TAB ? SPACE : s.ch, s.line.column);
-    sink.drop(s.ahead, s.line.column + 1);
+    s.line.tab_form_lag = short_label && is_digit(s.ch) ? 1 : 2;
+    sink.mark(s.ch, s.ch == TAB ? SPACE : s.ch, s.line.column, tab_form_column(s) - 1);
+    sink.drop(s.ahead, s.line.column + 1, tab_form_column(s));
     s.line.tab_shift += s.ahead == TAB ? MARK_TAB_SHIFT : MARK_SPACE_SHIFT;
-    s.tab_form_lag = short_label && is_digit(s.ch) ? 1 : 2;
     if (s.ch == '!') fit = NO_LINE_LENGTH;
     s.ch = in.get();
   } else if (is_digit(s.ch)) {
-    sink.mark(s.ch, s.ch, s.line.column);
-    s.tab_form_lag = short_label ? 0 : 1;
+    s.line.tab_form_lag = short_label ? 0 : 1;
+    sink.mark(s.ch, s.ch, s.line.column, tab_form_column(s));
     s.ch = s.ahead;
   } else {
-    sink.mark(END_OF_INPUT, SPACE, s.line.column);
-    s.tab_form_lag = 0;
+    s.line.tab_form_lag = 0;
+    sink.mark(END_OF_INPUT, SPACE, s.line.column, tab_form_column(s));
     in.unget(s.ahead);
   }
   ++s.line.column;
@@ -229,7 +241,7 @@ inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
   if (text_end < glance_end && *text_end != TAB && column + (text_end - in.next()) - 1 <= line_length) [[likely]] {
     return false;
   }
-  std::int64_t source_column = s.line.column + s.tab_form_lag + 1;
+  std::int64_t source_column = tab_form_column(s) + 1;
   std::int64_t last = 0;
   for (std::ptrdiff_t looked_at = 0;;) {
     const char8_t* p = in.next() + looked_at;
@@ -313,16 +325,18 @@ template <Stretch STRETCH, LayoutSink Sink>
       s.line.tab_shift = 0;
       width = s.tab_stop - s.line.column;
     }
+    const std::int64_t source = tab_form_column(s);
     if (layout.lined_up) [[unlikely]] {
-      sink.align_bang(s.ch, s.line.column, width);
+      sink.align_bang(s.ch, s.line.column, width, source);
     } else if (layout.expands) {
-      sink.expand_tab(s.line.column, width);
+      sink.expand_tab(s.line.column, width, source);
     } else if (STRETCH == Stretch::fitted && s.ch == TAB) {
-      sink.expand_tab(s.line.column, 1);
+      sink.expand_tab(s.line.column, 1, source);
     } else {
-      sink.copy(SPACE, s.line.column);
+      sink.copy(SPACE, s.line.column, source);
     }
     s.line.column += width;
+    s.line.tab_form_lag -= width - 1;
     // The lookahead is the next character: it is kept, not handed back and
     // read again.
     s.ch = s.ahead;

@@ -21,14 +21,14 @@ class FileSink {
 
   void page() { out_.put(FF); }
   void directive() {}
-  void copy(int c, std::int64_t) { out_.put(c); }
-  void copy_run(BufferedRun run, std::int64_t) { out_.write_buffered(run); }
+  void copy(int c, std::int64_t, std::int64_t) { out_.put(c); }
+  void copy_run(BufferedRun run, std::int64_t, std::int64_t) { out_.write_buffered(run); }
   void fill(std::int64_t, std::int64_t width) { spaces(width); }
-  void mark(int, int written, std::int64_t) { out_.put(written); }
-  void drop(int, std::int64_t) {}
+  void mark(int, int written, std::int64_t, std::int64_t) { out_.put(written); }
+  void drop(int, std::int64_t, std::int64_t) {}
   void fit_line() {}
-  void expand_tab(std::int64_t, std::int64_t width) { spaces(width); }
-  void align_bang(int, std::int64_t, std::int64_t width) { spaces(width); }
+  void expand_tab(std::int64_t, std::int64_t width, std::int64_t) { spaces(width); }
+  void align_bang(int, std::int64_t, std::int64_t width, std::int64_t) { spaces(width); }
   void end_line() { out_.put(LF); }
 
  private:

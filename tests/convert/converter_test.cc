@@ -294,5 +294,62 @@ TEST(ConvertTabForm, ColumnsDoNotWrapOnLongLines) {
   EXPECT_EQ(dos("C" + xs + " !\n"), convert("C" + xs + " !\n"));
 }
 
+// A sink that keeps, for the first "Z" of the input, the column tab form
+// gave it, as the converter tells it.
+struct TabFormColumnOfZ {
+  std::int64_t found = 0;
+  void see(int c, std::int64_t source) {
+    if (c == 'Z' && found == 0) found = source;
+  }
+  void page() {}
+  void directive() {}
+  void copy(int c, std::int64_t, std::int64_t source) { see(c, source); }
+  void copy_run(BufferedRun run, std::int64_t, std::int64_t source) {
+    for (std::size_t i = 0; i < run.count; ++i) see(run.data[i], source + static_cast<std::int64_t>(i));
+  }
+  void fill(std::int64_t, std::int64_t) {}
+  void mark(int c, int, std::int64_t, std::int64_t source) { see(c, source); }
+  void drop(int c, std::int64_t, std::int64_t source) { see(c, source); }
+  void fit_line() {}
+  void expand_tab(std::int64_t, std::int64_t, std::int64_t) {}
+  void align_bang(int c, std::int64_t, std::int64_t, std::int64_t source) { see(c, source); }
+  void end_line() {}
+};
+
+// The column tab form gives a character, which the fit rule and the report
+// both go by: the label's TAB leads to column 7, or to 6 before a digit
+// mark, a label of 6 or more characters gives its TAB a column of its own,
+// and every other TAB takes one column, whatever the conversion writes.
+TEST(ConvertTabForm, TellsTheSinkTheTabFormColumn) {
+  const struct {
+    const char* name;
+    const char* input;
+    std::int64_t column;
+  } cases[] = {
+      {"statement", "⇥Z·=·1\n", 7},
+      {"digit_mark_blank", "⇥1·Z\n", 8},
+      {"digit_mark_tab", "⇥1⇥Z\n", 8},
+      {"digit_mark_text", "⇥1Z\n", 7},
+      {"letter_mark_tab", "⇥A⇥Z\n", 9},
+      {"short_label", "12345⇥Z\n", 7},
+      {"long_label", "1234567⇥Z\n", 9},
+      {"long_label_digit_mark", "1234567⇥1Z\n", 10},
+      {"tabs_in_the_body", "⇥X⇥⇥Z\n", 10},
+      {"after_a_lined_up_comment", "⇥X·=·1·!Z\n", 14},
+      {"fitted_line", "⇥X·=·1⇥⇥⇥⇥⇥⇥⇥⇥+·Z\n", 22},
+      {"comment_line", "C⇥Z\n", 3},
+      {"second_line", "⇥X\n⇥⇥Z\n", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path("in"), dos(visible(c.input)));
+    TextInput in = open_input(dir.path("in").c_str());
+    TabFormColumnOfZ sink;
+    convert_tab_form(in, sink, ConversionOptions{72});
+    EXPECT_EQ(c.column, sink.found);
+  }
+}
+
 }  // namespace
 }  // namespace tab2fixed
