@@ -86,7 +86,7 @@ struct Queue {
 };
 
 // The run's mutex, held for as long as this lives.
-using Holding = std::unique_lock<ThreadLock>;
+using Holding = std::unique_lock<Mutex>;
 
 // What a thread of the run waits for.
 enum class Wait { nothing, block, piece, input, output, writing };
@@ -94,7 +94,7 @@ enum class Wait { nothing, block, piece, input, output, writing };
 // A thread that waits for the run to change, woken only for what it waits
 // for, since a wake that finds nothing to do costs two system calls.
 struct Waiter {
-  ThreadSignal changed;
+  ConditionVariable changed;
   Wait waiting = Wait::nothing;
 
   // Waits, with the run's mutex held, until `ready()`.
@@ -227,7 +227,7 @@ class PieceRun {
   bool reader_started_ = false;
   Thread reader_thread_;
 
-  ThreadLock lock_;
+  Mutex lock_;
   Waiter reader_, writer_;
   InputBlock* free_blocks_ = nullptr;
   InputView* free_views_ = nullptr;

@@ -28,12 +28,12 @@ void join_thread(Thread thread);
 
 // A mutex: the platform's own, which allocates nothing and cannot fail to
 // be made.
-class ThreadLock {
+class Mutex {
  public:
-  ThreadLock();
-  ~ThreadLock();
-  ThreadLock(const ThreadLock&) = delete;
-  ThreadLock& operator=(const ThreadLock&) = delete;
+  Mutex();
+  ~Mutex();
+  Mutex(const Mutex&) = delete;
+  Mutex& operator=(const Mutex&) = delete;
 
   // Locks the mutex, waiting while another thread holds it.
   void lock();
@@ -41,21 +41,21 @@ class ThreadLock {
   void unlock();
 
  private:
-  friend class ThreadSignal;
+  friend class ConditionVariable;
   alignas(16) unsigned char state_[64];
 };
 
-// A condition variable, waited on by threads that hold a ThreadLock.
-class ThreadSignal {
+// A condition variable, waited on by threads that hold a Mutex.
+class ConditionVariable {
  public:
-  ThreadSignal();
-  ~ThreadSignal();
-  ThreadSignal(const ThreadSignal&) = delete;
-  ThreadSignal& operator=(const ThreadSignal&) = delete;
+  ConditionVariable();
+  ~ConditionVariable();
+  ConditionVariable(const ConditionVariable&) = delete;
+  ConditionVariable& operator=(const ConditionVariable&) = delete;
 
   // Unlocks `lock`, which the caller holds, waits until notified (or, now
   // and then, spuriously: the caller tests again), and locks `lock` again.
-  void wait(ThreadLock& lock);
+  void wait(Mutex& lock);
   // Wakes one waiting thread, if any waits.
   void notify();
 

@@ -1,5 +1,5 @@
 // Threads on POSIX: pthreads with a small stack, and the default mutex and
-// condition variable, held in the bytes of ThreadLock and ThreadSignal.
+// condition variable, held in the bytes of Mutex and ConditionVariable.
 #include <pthread.h>
 
 #include <cerrno>
@@ -57,26 +57,26 @@ pthread_cond_t* condition_in(unsigned char* state) { return reinterpret_cast<pth
 }  // namespace
 
 // The default kinds ask for no memory and cannot fail to start.
-ThreadLock::ThreadLock() {
+Mutex::Mutex() {
   static_assert(sizeof(pthread_mutex_t) <= sizeof state_ && alignof(pthread_mutex_t) <= 16);
   pthread_mutex_init(mutex_in(state_), nullptr);
 }
 
-ThreadLock::~ThreadLock() { pthread_mutex_destroy(mutex_in(state_)); }
+Mutex::~Mutex() { pthread_mutex_destroy(mutex_in(state_)); }
 
-void ThreadLock::lock() { pthread_mutex_lock(mutex_in(state_)); }
+void Mutex::lock() { pthread_mutex_lock(mutex_in(state_)); }
 
-void ThreadLock::unlock() { pthread_mutex_unlock(mutex_in(state_)); }
+void Mutex::unlock() { pthread_mutex_unlock(mutex_in(state_)); }
 
-ThreadSignal::ThreadSignal() {
+ConditionVariable::ConditionVariable() {
   static_assert(sizeof(pthread_cond_t) <= sizeof state_ && alignof(pthread_cond_t) <= 16);
   pthread_cond_init(condition_in(state_), nullptr);
 }
 
-ThreadSignal::~ThreadSignal() { pthread_cond_destroy(condition_in(state_)); }
+ConditionVariable::~ConditionVariable() { pthread_cond_destroy(condition_in(state_)); }
 
-void ThreadSignal::wait(ThreadLock& lock) { pthread_cond_wait(condition_in(state_), mutex_in(lock.state_)); }
+void ConditionVariable::wait(Mutex& lock) { pthread_cond_wait(condition_in(state_), mutex_in(lock.state_)); }
 
-void ThreadSignal::notify() { pthread_cond_signal(condition_in(state_)); }
+void ConditionVariable::notify() { pthread_cond_signal(condition_in(state_)); }
 
 }  // namespace tab2fixed

@@ -1,5 +1,5 @@
 // Threads on Windows: _beginthreadex, and a slim reader/writer lock and a
-// condition variable, held in the bytes of ThreadLock and ThreadSignal.
+// condition variable, held in the bytes of Mutex and ConditionVariable.
 #include <windows.h>
 
 #include <cerrno>
@@ -48,29 +48,29 @@ CONDITION_VARIABLE* condition_in(unsigned char* state) { return reinterpret_cast
 
 }  // namespace
 
-ThreadLock::ThreadLock() {
+Mutex::Mutex() {
   static_assert(sizeof(SRWLOCK) <= sizeof state_);
   InitializeSRWLock(lock_in(state_));
 }
 
 // A slim lock holds nothing to let go.
-ThreadLock::~ThreadLock() = default;
+Mutex::~Mutex() = default;
 
-void ThreadLock::lock() { AcquireSRWLockExclusive(lock_in(state_)); }
+void Mutex::lock() { AcquireSRWLockExclusive(lock_in(state_)); }
 
-void ThreadLock::unlock() { ReleaseSRWLockExclusive(lock_in(state_)); }
+void Mutex::unlock() { ReleaseSRWLockExclusive(lock_in(state_)); }
 
-ThreadSignal::ThreadSignal() {
+ConditionVariable::ConditionVariable() {
   static_assert(sizeof(CONDITION_VARIABLE) <= sizeof state_);
   InitializeConditionVariable(condition_in(state_));
 }
 
-ThreadSignal::~ThreadSignal() = default;
+ConditionVariable::~ConditionVariable() = default;
 
-void ThreadSignal::wait(ThreadLock& lock) {
+void ConditionVariable::wait(Mutex& lock) {
   SleepConditionVariableSRW(condition_in(state_), lock_in(lock.state_), INFINITE, 0);
 }
 
-void ThreadSignal::notify() { WakeConditionVariable(condition_in(state_)); }
+void ConditionVariable::notify() { WakeConditionVariable(condition_in(state_)); }
 
 }  // namespace tab2fixed
