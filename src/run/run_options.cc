@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "cli/option_words.h"
@@ -101,15 +101,15 @@ OptionProblem take_option(int argc, const char* const* argv, int* index, RunOpti
 }  // namespace
 
 RunOptions::~RunOptions() {
-  std::free(operands);
-  std::free(suffixes);
+  delete[] operands;
+  delete[] suffixes;
 }
 
 OptionProblem parse_run_options(int argc, const char* const* argv, RunOptions* options) {
-  // Allocated with the C library, so that a failed allocation is a result
-  // to report: new would end the program, which is built without exceptions.
-  options->operands = static_cast<const char**>(std::malloc(sizeof(const char*) * static_cast<std::size_t>(argc)));
-  options->suffixes = static_cast<const char**>(std::malloc(sizeof(const char*) * static_cast<std::size_t>(argc)));
+  // A failed allocation is a result to report: the program throws nothing.
+  const auto room = static_cast<std::size_t>(argc);
+  options->operands = new (std::nothrow) const char*[room];
+  options->suffixes = new (std::nothrow) const char*[room];
   if (options->operands == nullptr || options->suffixes == nullptr) {
     OptionProblem failed;
     failed.error = ENOMEM;
