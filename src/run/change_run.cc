@@ -6,7 +6,7 @@
 #include "cli/messages.h"
 #include "run/change_report.h"
 #include "run/entry.h"
-#include "run/file_pool.h"
+#include "run/ordered_for.h"
 #include "textio/file_system.h"
 
 namespace tab2fixed {

@@ -15,7 +15,7 @@
 #include "convert/converter.h"
 #include "run/entry.h"
 #include "run/file_conversion.h"
-#include "run/file_pool.h"
+#include "run/ordered_for.h"
 #include "run/tree_plan.h"
 #include "textio/characters.h"
 #include "textio/file_system.h"
