@@ -137,14 +137,16 @@ void finish_folders(const std::vector<TreeJob>& jobs, TreeReporter& reporter) {
 }  // namespace
 
 TreeResult convert_tree(const TreeOptions& options, const std::vector<std::string>& paths) {
-  if (!tree_writes_supported()) {
+  const bool to_folder = options.mode == TreeOptions::Mode::to_folder;
+  const bool report_only = options.mode == TreeOptions::Mode::check || options.mode == TreeOptions::Mode::diff;
+  if (!report_only && !tree_writes_supported()) {
     complain(PROGRAM, "--in-place and --to are not available on this system");
     return {FAILURE_STATUS, 0};
   }
-  const bool to_folder = options.mode == TreeOptions::Mode::to_folder;
   if (to_folder && !prepare_destination(options.destination, paths)) return {FAILURE_STATUS, 0};
   PlanOptions plan_options;
   plan_options.to_folder = to_folder;
+  plan_options.report_only = report_only;
   plan_options.destination = options.destination;
   plan_options.copy_others = options.copy_others;
   plan_options.follow_links = options.follow_links;
@@ -159,10 +161,10 @@ TreeResult convert_tree(const TreeOptions& options, const std::vector<std::strin
   // under a pending name; the rest are not begun.
   std::atomic<int> interrupted{0};
   catch_interrupts(&interrupted);
-  creation_mask();  // learnt before any thread makes a file
+  if (!report_only) creation_mask();  // learnt before any thread makes a file
   const unsigned threads = thread_count(options.threads, deepest);
   std::size_t batch = COPY_RUN;
-  if (!to_folder) batch = std::clamp<std::size_t>((jobs.size() + threads - 1) / threads, 1, IN_PLACE_BATCH);
+  if (!to_folder && !report_only) batch = std::clamp<std::size_t>((jobs.size() + threads - 1) / threads, 1, IN_PLACE_BATCH);
   std::atomic<bool> attributes_refused{false};
   TreeReporter reporter(options.verbose);
   run_in_order(
@@ -174,17 +176,19 @@ TreeResult convert_tree(const TreeOptions& options, const std::vector<std::strin
         context.line_end = options.line_end;
         context.keep_date = options.keep_date;
         context.copy_others = options.copy_others;
+        context.diff = options.mode == TreeOptions::Mode::diff;
         context.attributes_refused = &attributes_refused;
         context.cursor = &cursor;
-        if (!to_folder) return replace_batch(jobs.data(), first, end, context, interrupted);
+        if (!to_folder && !report_only) return replace_batch(jobs.data(), first, end, context, interrupted);
         for (std::size_t i = first; i < end && interrupted.load() == 0; ++i) perform(&jobs[i], context);
       },
       [&](std::size_t i) { reporter.tell(jobs[i]); });
   release_interrupts();
   finish_folders(jobs, reporter);
   if (interrupted.load() != 0) complain(PROGRAM, "interrupted: the files not yet begun were left as they are");
-  if (survey.walked || interrupted.load() != 0) reporter.summarize(options.copy_others);
-  return {reporter.all_well() ? 0 : FAILURE_STATUS, interrupted.load()};
+  if ((survey.walked && !report_only) || interrupted.load() != 0) reporter.summarize(options.copy_others);
+  if (!reporter.all_well()) return {FAILURE_STATUS, interrupted.load()};
+  return {report_only && reporter.any_converted() ? 1 : 0, interrupted.load()};
 }
 
 }  // namespace tab2fixed

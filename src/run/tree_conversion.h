@@ -12,7 +12,9 @@
 namespace tab2fixed {
 
 struct TreeOptions {
-  enum class Mode { in_place, to_folder };
+  // check and diff plan as in_place does and write nothing: they name, or
+  // show the diff of, each file that in_place would change.
+  enum class Mode { in_place, to_folder, check, diff };
   Mode mode = Mode::in_place;
   std::string destination;   // the folder of Mode::to_folder
   bool copy_others = false;  // to_folder: copy what is not converted too
@@ -41,6 +43,11 @@ struct TreeResult {
 // after a FOLDER, ends with the counts on standard error. Returns 0 when
 // every file was converted, copied or left as already converted, else
 // FAILURE_STATUS; and the signal that interrupted the run, if one did.
+// Mode::check and Mode::diff write no file and print no counts: they print
+// on standard output, in the plan's order, the path (one a line) or the
+// unified diff of each file that in_place would change, and fail as
+// in_place would for the same files; they return FAILURE_STATUS when any
+// failed, else 1 when any would change, else 0.
 //
 // A file is already converted when its conversion gives its own bytes; in
 // place it is then not touched at all. A file whose conversion would drop

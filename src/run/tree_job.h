@@ -21,6 +21,7 @@ struct TreeJob {
     convert_into,      // converts the file into DEST
     copy_file,         // copies the file's bytes into DEST
     copy_link,         // makes the link `link_text` in DEST
+    report_change,     // --check, --diff: tells what converting the file in place would change
   };
   Kind kind = Kind::say;
   std::string shown;   // the path the messages name
@@ -43,6 +44,7 @@ struct TreeJob {
   Outcome outcome = Outcome::none;
   std::string message;         // for standard error: a failure, or what was left and why
   std::string note;            // what was done, for --verbose
+  std::string report;          // report_change: what standard output shows of a file that would change
   int error = 0;               // of make_folder: 0 when the folder stands
   bool failed_folder = false;  // a folder of DEST that could not be made: no file of the counts
   PendingFile pending;         // convert_in_place: written whole, to be synced and renamed

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "run/change_report.h"
 #include "run/file_conversion.h"
 #include "run/tree_report.h"
 #include "textio/folder_descriptors.h"
@@ -62,6 +65,31 @@ std::string refusal(const TreeJob& job, FileVerdict verdict) {
                                   ? ": holds NUL bytes inside its text (a binary file?): left as it is"
                                   : ": text follows the Ctrl-Z that ends it, which the conversion would drop: "
                                     "left as it is");
+}
+
+// Sorts the verdict of a conversion: a file whose conversion would drop
+// text fails the job, with `fd` closed and `pending` (when made)
+// discarded, and false returned; a failed read or write sets its error.
+bool sort_verdict(TreeJob* job, const FileResult& result, int fd, PendingFile* pending, int* read_error,
+                  int* write_error) {
+  switch (result.verdict) {
+    case FileVerdict::converted:
+    case FileVerdict::unchanged:
+      return true;
+    case FileVerdict::text_after_end:
+    case FileVerdict::binary:
+      close_file(fd);
+      if (pending != nullptr) discard_pending(pending);
+      fail(job, refusal(*job, result.verdict));
+      return false;
+    case FileVerdict::read_failed:
+      *read_error = result.error;
+      return true;
+    case FileVerdict::write_failed:
+      *write_error = result.error;
+      return true;
+  }
+  return true;
 }
 
 // Gives `pending` the mode, owner, group (and with `times` the times) of
@@ -152,24 +180,10 @@ void write_into(TreeJob* job, JobContext& context, bool convert) {
   if (convert) {
     const FileResult result =
         convert_file(fd, status.size, *context.conversion, context.line_end, true, make_output);
-    switch (result.verdict) {
-      case FileVerdict::converted:
-        break;
-      case FileVerdict::unchanged:
-        job->outcome = Outcome::skipped;
-        job->note = quoted(job->shown) + ": already converted, copied as it is";
-        break;
-      case FileVerdict::text_after_end:
-      case FileVerdict::binary:
-        close_file(fd);
-        if (created) discard_pending(&pending);
-        return fail(job, refusal(*job, result.verdict));
-      case FileVerdict::read_failed:
-        read_error = result.error;
-        break;
-      case FileVerdict::write_failed:
-        write_error = result.error;
-        break;
+    if (!sort_verdict(job, result, fd, created ? &pending : nullptr, &read_error, &write_error)) return;
+    if (result.verdict == FileVerdict::unchanged) {
+      job->outcome = Outcome::skipped;
+      job->note = quoted(job->shown) + ": already converted, copied as it is";
     }
   } else if (make_output() >= 0) {
     copy_bytes(fd, pending.fd, &read_error, &write_error);
@@ -234,25 +248,12 @@ void convert_in_place(TreeJob* job, JobContext& context) {
   };
   const FileResult result = convert_file(fd, status.size, *context.conversion, context.line_end, false, make_output);
   int read_error = 0, write_error = 0;
-  switch (result.verdict) {
-    case FileVerdict::converted:
-      break;
-    case FileVerdict::unchanged:
-      close_file(fd);
-      job->outcome = Outcome::skipped;
-      job->note = quoted(job->shown) + ": already converted, left as it is";
-      return;
-    case FileVerdict::text_after_end:
-    case FileVerdict::binary:
-      close_file(fd);
-      if (created) discard_pending(&pending);
-      return fail(job, refusal(*job, result.verdict));
-    case FileVerdict::read_failed:
-      read_error = result.error;
-      break;
-    case FileVerdict::write_failed:
-      write_error = result.error;
-      break;
+  if (!sort_verdict(job, result, fd, created ? &pending : nullptr, &read_error, &write_error)) return;
+  if (result.verdict == FileVerdict::unchanged) {
+    close_file(fd);
+    job->outcome = Outcome::skipped;
+    job->note = quoted(job->shown) + ": already converted, left as it is";
+    return;
   }
   if (!created && create_error != 0) {
     close_file(fd);
@@ -289,6 +290,47 @@ void copy_link(TreeJob* job, JobContext& context) {
   job->note = quoted(job->shown) + ": link copied";
 }
 
+void report_change(TreeJob* job, JobContext& context) {
+  FileStatus status;
+  int fd = -1;
+  if (folder_descriptors_supported()) {
+    int folder = -1;
+    fd = open_planned(job, context, &folder, &status);
+    if (fd < 0) return;
+  } else {
+    // Where no folder is held by descriptor, the file is read by its path,
+    // as the two-path form reads it.
+    bool inherited = false;
+    fd = open_for_reading(job->source.c_str(), &inherited);
+    if (fd < 0 || status_of(fd, &status) < 0) {
+      const int error = errno;
+      if (fd >= 0) close_file(fd);
+      return fail(job, failure("cannot open", job->shown, error));
+    }
+  }
+  ChangeReport change;
+  const FileResult result = convert_to_memory(fd, status.size, *context.conversion, context.line_end,
+                                              [&](std::string_view bytes, std::string_view converted) {
+                                                change = tab2fixed::report_change(job->shown, bytes, converted,
+                                                                                  context.diff);
+                                              });
+  close_file(fd);
+  switch (result.verdict) {
+    case FileVerdict::converted:
+    case FileVerdict::unchanged:
+      break;
+    case FileVerdict::text_after_end:
+    case FileVerdict::binary:
+      return fail(job, refusal(*job, result.verdict));
+    case FileVerdict::read_failed:
+    case FileVerdict::write_failed:
+      return fail(job, failure("cannot read", job->shown, result.error));
+  }
+  if (!change.differs) return;
+  job->outcome = Outcome::converted;
+  job->report = std::move(change.text);
+}
+
 void perform(TreeJob* job, JobContext& context) {
   switch (job->kind) {
     case TreeJob::Kind::say:
@@ -302,6 +344,8 @@ void perform(TreeJob* job, JobContext& context) {
       return copy_file(job, context);
     case TreeJob::Kind::copy_link:
       return copy_link(job, context);
+    case TreeJob::Kind::report_change:
+      return report_change(job, context);
   }
 }
 

@@ -17,6 +17,7 @@ struct JobContext {
   LineEnd line_end = LineEnd::crlf;
   bool keep_date = false;    // in place: keep the times of each file
   bool copy_others = false;  // --copy-others: a link copied counts as copied
+  bool diff = false;         // report_change: the unified diff, not the path
   std::atomic<bool>* attributes_refused = nullptr;  // extended attributes refused once: said once
   FolderCursor* cursor = nullptr;
 };
@@ -44,6 +45,12 @@ void copy_file(TreeJob* job, JobContext& context);
 
 // Makes the link of the job at its destination, with the original's times.
 void copy_link(TreeJob* job, JobContext& context);
+
+// Converts the job's file in memory, as convert_in_place() would, and
+// when the conversion differs from the file, sets the job's report (its
+// path, or with --diff the unified diff) and counts it as converted; a
+// file whose conversion would drop text fails as in place. Writes nothing.
+void report_change(TreeJob* job, JobContext& context);
 
 // Does the job of `job`'s kind (make_folder aside).
 void perform(TreeJob* job, JobContext& context);

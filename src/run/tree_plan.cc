@@ -153,7 +153,7 @@ class Planner {
     } else if (auto [seen, fresh] = seen_.try_emplace(key(job.status), jobs_.size()); !fresh) {
       job.note = quoted(entry.path) + ": the same file as " + quoted(jobs_[seen->second].shown);
     } else {
-      job.kind = TreeJob::Kind::convert_in_place;
+      job.kind = options_.report_only ? TreeJob::Kind::report_change : TreeJob::Kind::convert_in_place;
     }
     jobs_.push_back(std::move(job));
   }

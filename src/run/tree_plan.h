@@ -45,6 +45,7 @@ LinkPlan plan_link(const LinkFacts& facts);
 // What the plan needs of the options.
 struct PlanOptions {
   bool to_folder = false;      // --to, else --in-place
+  bool report_only = false;    // --check, --diff: planned as --in-place, but each file reported, not converted
   std::string destination;     // the folder of --to
   bool copy_others = false;    // --to: copy what is not converted too
   bool follow_links = false;   // convert what a link found in a walk names, even outside the walk
@@ -63,6 +64,8 @@ struct PlanOptions {
 //   file treated alike become hard links to one copy, names treated
 //   differently files of their own; a FIFO, device or socket is named and
 //   skipped; a destination planned twice fails the second time;
+// - with `report_only`, exactly as in place, each file that would be
+//   converted is reported instead;
 // - leftovers of an interrupted run and folders that cannot be listed
 //   are named, and a walk that chose nothing fails.
 std::vector<TreeJob> plan_tree(const Survey& survey, const PlanOptions& options);

@@ -40,6 +40,7 @@ void TreeReporter::tell(const TreeJob& job) {
   ++counts_[job.outcome];
   if (job.failed_folder) ++failed_folders_;
   if (!job.message.empty()) complain(PROGRAM, "%s", job.message.c_str());
+  if (!job.report.empty()) std::fwrite(job.report.data(), 1, job.report.size(), stdout);
   if (verbose_ && !job.note.empty()) std::fprintf(stdout, "%s\n", job.note.c_str());
 }
 
@@ -53,6 +54,11 @@ void TreeReporter::summarize(bool copies) const {
   if (copies) copied = std::to_string(count(Outcome::copied)) + " copied, ";
   complain(PROGRAM, "%lld file%s converted, %s%lld failed, %lld skipped", converted, converted == 1 ? "" : "s",
            copied.c_str(), count(Outcome::failed), count(Outcome::skipped));
+}
+
+bool TreeReporter::any_converted() const {
+  const auto converted = counts_.find(Outcome::converted);
+  return converted != counts_.end() && converted->second > 0;
 }
 
 bool TreeReporter::all_well() const {

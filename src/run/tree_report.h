@@ -24,8 +24,9 @@ class TreeReporter {
  public:
   explicit TreeReporter(bool verbose) : verbose_(verbose) {}
 
-  // Counts `job`, prints its message on standard error and, with
-  // --verbose, its note on standard output.
+  // Counts `job`, prints its message on standard error and its report
+  // (of --check, --diff) on standard output, and with --verbose its note
+  // on standard output.
   void tell(const TreeJob& job);
 
   // Prints the counts on standard error ("3 files converted, 0 failed,
@@ -34,6 +35,9 @@ class TreeReporter {
 
   // True when no file and no folder failed.
   bool all_well() const;
+
+  // True when a job was counted as converted (or, reported, would be).
+  bool any_converted() const;
 
  private:
   bool verbose_;
