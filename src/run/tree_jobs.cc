@@ -225,15 +225,15 @@ void make_folder(TreeJob* job, const TreeJob* parent) {
 }
 
 void convert_in_place(TreeJob* job, JobContext& context) {
-  FileStatus status;
-  int folder = -1;
-  const int fd = open_planned(job, context, &folder, &status);
-  if (fd < 0) return;
-  if (status.links > 1) {
-    close_file(fd);
-    return fail(job, quoted(job->shown) + " has " + std::to_string(status.links) +
-                         " hard links: left as it is, since a new file would split them");
-  }
+  // The status is the walk's, asked for no second time: a file changed
+  // or put in its place since then is caught before the rename, where
+  // the name is looked at again (see rename_pending_over()); the bytes
+  // read from any other file are then never installed.
+  const FileStatus status = job->status;
+  const int folder = context.cursor->open(job->root, job->folder);
+  if (folder < 0) return fail(job, failure("cannot open", job->shown, errno));
+  const int fd = open_known_in(folder, job->name.c_str());
+  if (fd < 0) return fail(job, failure("cannot open", job->shown, errno));
   PendingFile pending;
   bool created = false;
   int create_error = 0;
@@ -270,7 +270,6 @@ void convert_in_place(TreeJob* job, JobContext& context) {
     return fail(job, failure("cannot write", job->shown, error));
   }
   job->pending = pending;
-  job->status = status;
 }
 
 void convert_into(TreeJob* job, JobContext& context) { write_into(job, context, true); }

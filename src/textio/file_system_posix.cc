@@ -603,8 +603,7 @@ int status_in(int folder, const char* name, bool follow_links, FileStatus* statu
 }
 
 int open_regular_in(int folder, const char* name, FileStatus* status) {
-  const int fd = retried(
-      [&] { return ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  const int fd = open_known_in(folder, name);
   if (fd < 0) return -1;
   if (status_of(fd, status) < 0 || status->identity.kind != FileKind::regular) {
     const int error = status->identity.kind != FileKind::regular ? EINVAL : errno;
@@ -613,6 +612,10 @@ int open_regular_in(int folder, const char* name, FileStatus* status) {
     return -1;
   }
   return fd;
+}
+
+int open_known_in(int folder, const char* name) {
+  return retried([&] { return ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
 }
 
 std::uint32_t creation_mask() {
