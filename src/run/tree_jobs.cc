@@ -1,6 +1,7 @@
 #include "run/tree_jobs.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@
 
 namespace tab2fixed {
 namespace {
+
+// The size from which a file replaced in place has its writeback begun as
+// soon as it is written, rather than by the sync of its batch.
+constexpr std::int64_t WRITE_OUT_AT_ONCE = 64 * 1024;
 
 // Copies the bytes of `from` into `to` as they stand; returns 0, or -1 with
 // *read_error or *write_error set.
@@ -262,8 +267,12 @@ void convert_in_place(TreeJob* job, JobContext& context) {
   if (!written(job, fd, &pending, read_error, write_error, job->source)) return;
   if (!keep_attributes(job, context, fd, &pending, status, true, context.keep_date)) return;
   // Where no call syncs a whole file system, each file is synced before
-  // it is named.
-  if ((syncs_whole_file_systems() ? start_write_out(pending) : sync_pending(pending)) < 0 ||
+  // it is named. Else the writeback of a large file is begun at once, so
+  // that the device works while the batch goes on; a small one is stored
+  // by the batch's sync alone, for which one call a file would cost more
+  // than it saves.
+  const bool whole = syncs_whole_file_systems();
+  if ((whole ? (status.size < WRITE_OUT_AT_ONCE ? 0 : start_write_out(pending)) : sync_pending(pending)) < 0 ||
       name_and_close_pending(&pending) < 0) {
     const int error = errno;
     discard_pending(&pending);
