@@ -92,7 +92,11 @@ constexpr const char HELP_OF_MANY_AFTER_SUFFIXES[] =
     "  --follow-links     convert what a link in a FOLDER names even outside it\n"
     "  --suffix=SUF       convert files ending in SUF too (any case, the dot\n"
     "                     optional; repeatable: --suffix=SRC --suffix=INC)\n"
-    "  -j N, --jobs=N     convert N files at once (default: one per processor)\n"
+    "  -j N, --jobs=N     convert N files at once (default: one per processor,\n"
+    "                     at most ";
+// The help after the default thread count of a tree.
+constexpr const char HELP_OF_MANY_AFTER_THREADS[] =
+    ")\n"
     "  --verbose          say on standard output what became of each file\n"
     "A file with text after the Ctrl-Z that ends it, or with NULs in its text\n"
     "(a binary file), is left as it is and counted as failed.\n"
@@ -274,7 +278,8 @@ int run(int argc, const char* const* argv) {
   switch (options.action) {
     case RunOptions::Action::help:
       return print_checked(PROGRAM, std::string(HELP) + pieces_help() + HELP_OF_MANY + fixed_form_suffix_list() +
-                                        HELP_OF_MANY_AFTER_SUFFIXES) == 0
+                                        HELP_OF_MANY_AFTER_SUFFIXES + std::to_string(DEFAULT_TREE_THREADS) +
+                                        HELP_OF_MANY_AFTER_THREADS) == 0
                  ? 0
                  : FAILURE_STATUS;
     case RunOptions::Action::version:

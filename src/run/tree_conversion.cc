@@ -25,9 +25,6 @@ namespace {
 constexpr std::size_t IN_PLACE_BATCH = 256;
 // Files a thread takes at a time into a separate tree.
 constexpr std::size_t COPY_RUN = 16;
-// Threads for a tree unless -j says: beyond a few, threads mostly wait
-// for the locks of the directories they rename in.
-constexpr unsigned DEFAULT_TREE_THREADS = 4;
 // Descriptors a thread may hold at once: the file read, the file written,
 // the second descriptors of a large file's streams, and the folders held
 // for the sync of its batch; and those the process keeps besides (the

@@ -27,6 +27,13 @@ struct TreeOptions {
   LineEnd line_end = LineEnd::crlf;
 };
 
+// Threads for a tree unless -j says, and never more than the processors:
+// on a disk the threads of --in-place overlap the syncs of their batches,
+// and going from 4 to 8 still took a fifth off the time; the 7 threads
+// more of a 15-processor machine took off as much again, each paying
+// less while the locks of the folders they rename in are shared by more.
+inline constexpr unsigned DEFAULT_TREE_THREADS = 8;
+
 // How a run over many files ended: its exit status, and the signal that
 // interrupted it (0 for none), for the caller to end by once it has
 // finished standard output.
