@@ -150,7 +150,8 @@ class Planner {
     } else if (job.status.links > 1) {
       fail(&job, quoted(entry.path) + " has " + std::to_string(job.status.links) +
                      " hard links: left as it is, since a new file would split them");
-    } else if (auto [seen, fresh] = seen_.try_emplace(key(job.status), jobs_.size()); !fresh) {
+    } else if (auto [seen, fresh] = seen_.try_emplace(key(job.status), jobs_.size());
+               survey_.identities_known && !fresh) {
       job.note = quoted(entry.path) + ": the same file as " + quoted(jobs_[seen->second].shown);
     } else {
       job.kind = options_.report_only ? TreeJob::Kind::report_change : TreeJob::Kind::convert_in_place;

@@ -57,7 +57,8 @@ struct PlanOptions {
 //   link, the file it names, unless it was found in a walk and names a
 //   file outside that walk's folder (left as it is, named and skipped,
 //   unless `follow_links`); a file of several hard links, or not regular,
-//   fails; a file met again under another name is converted once;
+//   fails; a file met again under another name is converted once (where
+//   the statuses tell files apart: Survey::identities_known);
 // - into DEST, each chosen file (and with `copy_others` every other one)
 //   is written at its path under DEST, in a folder made by a make_folder
 //   job before it; a link as plan_link() says; names of one hard-linked

@@ -51,6 +51,9 @@ struct Survey {
   std::vector<SurveyRoot> roots;
   std::vector<SurveyEntry> entries;  // in the order of the arguments and of each walk
   bool walked = false;               // a folder argument was walked
+  // The statuses tell files apart by device and inode (not where the
+  // system gives only a file's kind and size).
+  bool identities_known = true;
 };
 
 // The path of the destination of `relative` under `destination`.

@@ -242,7 +242,10 @@ case_check_refuses_what_in_place_refuses() {
   printf '\tPROGRAM A\r\n\tEND\r\n\032\tSUBROUTINE B\r\n\tEND\r\n' >cut.f
   cp cut.f cut.before
   make_source ok.f
-  for mode in --check --diff -i; do
+  modes="--check --diff"
+  # Windows builds have no --in-place.
+  [ "${TAB2FIXED_TARGET:-}" = windows ] || modes="$modes -i"
+  for mode in $modes; do
     run "$mode" cut.f ok.f >out
     expect_status 255
     expect_message "tab2fixed: 'cut.f': text follows the Ctrl-Z that ends it, which the conversion would drop: left as it is"

@@ -195,6 +195,21 @@ TEST_F(PlanOfSurvey, InPlaceEachFileOnceAndOnlyFilesWithOneName) {
   EXPECT_NE(std::string::npos, jobs[3].message.find("not a regular file")) << jobs[3].message;
 }
 
+TEST_F(PlanOfSurvey, FilesAreTakenForOneOnlyWhereTheirIdentitiesAreKnown) {
+  file("a.f", status(FileKind::regular, 0));  // the statuses of a system that gives only kind and size
+  file("b.f", status(FileKind::regular, 0));
+  survey_.identities_known = false;
+  for (const bool report_only : {false, true}) {
+    PlanOptions options;
+    options.report_only = report_only;
+    const std::vector<TreeJob> jobs = plan_tree(survey_, options);
+    ASSERT_EQ(2u, jobs.size());
+    const TreeJob::Kind kind = report_only ? TreeJob::Kind::report_change : TreeJob::Kind::convert_in_place;
+    EXPECT_EQ(kind, jobs[0].kind);
+    EXPECT_EQ(kind, jobs[1].kind);
+  }
+}
+
 TEST_F(PlanOfSurvey, HardLinksUnderCopyOthersStayLinkedOnlyWhenTreatedAlike) {
   file("a.f", status(FileKind::regular, 1, 3));
   file("A.txt", status(FileKind::regular, 1, 3), false);
