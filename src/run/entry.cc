@@ -8,7 +8,6 @@
 #include "convert/converter.h"
 #include "convert/fixed_form_suffixes.h"
 #include "convert/pieces.h"
-#include "run/change_run.h"
 #include "run/run_options.h"
 #include "run/tree_conversion.h"
 #include "textio/file_system.h"
@@ -94,7 +93,11 @@ constexpr const char HELP_OF_MANY_AFTER_SUFFIXES[] =
     "  --follow-links     convert what a link in a FOLDER names even outside it\n"
     "  --suffix=SUF       convert files ending in SUF too (any case, the dot\n"
     "                     optional; repeatable: --suffix=SRC --suffix=INC)\n"
-    "  -j N, --jobs=N     convert N files at once (default: one per processor)\n"
+    "  -j N, --jobs=N     convert N files at once (default: one per processor,\n"
+    "                     at most ";
+// The help after the default thread count of a tree.
+constexpr const char HELP_OF_MANY_AFTER_THREADS[] =
+    ")\n"
     "  --verbose          say on standard output what became of each file\n"
     "A file with text after the Ctrl-Z that ends it, or with NULs in its text\n"
     "(a binary file), is left as it is and counted as failed.\n"
@@ -209,11 +212,25 @@ const char* tree_option_given(const RunOptions& options) {
 }
 
 // Converts the files and folders named by the operands in place or into
-// the folder of --to, as `options` say; returns the exit status, and the
-// signal that interrupted the run.
+// the folder of --to, or reports what that would change (--check,
+// --diff), as `options` say; returns the exit status, and the signal that
+// interrupted the run.
 TreeResult convert_many(const RunOptions& options) {
   TreeOptions tree;
-  tree.mode = options.tree == RunOptions::Tree::in_place ? TreeOptions::Mode::in_place : TreeOptions::Mode::to_folder;
+  switch (options.tree) {
+    case RunOptions::Tree::to_folder:
+      tree.mode = TreeOptions::Mode::to_folder;
+      break;
+    case RunOptions::Tree::check:
+      tree.mode = TreeOptions::Mode::check;
+      break;
+    case RunOptions::Tree::diff:
+      tree.mode = TreeOptions::Mode::diff;
+      break;
+    default:
+      tree.mode = TreeOptions::Mode::in_place;
+      break;
+  }
   if (options.destination != nullptr) tree.destination = options.destination;
   tree.copy_others = options.copy_others;
   tree.keep_date = options.keep_date;
@@ -225,19 +242,6 @@ TreeResult convert_many(const RunOptions& options) {
   for (int i = 0; i < options.suffix_count; ++i) tree.suffixes.add(options.suffixes[i]);
   std::vector<std::string> paths(options.operands, options.operands + options.operand_count);
   return convert_tree(tree, paths);
-}
-
-// Reports, writing no file, what converting the files and folders named by
-// the operands would change, as --check or --diff asks; returns the exit
-// status.
-int report_many(const RunOptions& options) {
-  ChangeRunOptions run;
-  run.diff = options.tree == RunOptions::Tree::diff;
-  run.threads = options.threads;
-  run.conversion = options.conversion;
-  run.line_end = options.line_end;
-  for (int i = 0; i < options.suffix_count; ++i) run.suffixes.add(options.suffixes[i]);
-  return report_changes(run, std::vector<std::string>(options.operands, options.operands + options.operand_count));
 }
 
 // What is wrong with the count of operands for the mode of `options`, as
@@ -275,7 +279,8 @@ int run(int argc, const char* const* argv) {
   switch (options.action) {
     case RunOptions::Action::help:
       return print_checked(PROGRAM, std::string(HELP) + pieces_help() + HELP_OF_MANY + fixed_form_suffix_list() +
-                                        HELP_OF_MANY_AFTER_SUFFIXES) == 0
+                                        HELP_OF_MANY_AFTER_SUFFIXES + std::to_string(DEFAULT_TREE_THREADS) +
+                                        HELP_OF_MANY_AFTER_THREADS) == 0
                  ? 0
                  : FAILURE_STATUS;
     case RunOptions::Action::version:
@@ -308,8 +313,7 @@ int run(int argc, const char* const* argv) {
     complain_of_usage(PROGRAM, USAGE);
     return FAILURE_STATUS;
   }
-  const TreeResult result = read_only ? TreeResult{report_many(options), 0}
-                            : options.tree != RunOptions::Tree::none
+  const TreeResult result = options.tree != RunOptions::Tree::none
                                 ? convert_many(options)
                                 : TreeResult{convert(options.operands[0], options.operands[1], options), 0};
   // Nothing is printed on standard output but through a held descriptor;

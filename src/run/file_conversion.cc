@@ -130,6 +130,28 @@ FileResult convert_large(int in_fd, std::int64_t size, const ConversionOptions& 
   return result;
 }
 
+// Converts the whole `file` into *converted and judges it: unchanged when
+// the conversion is its own bytes.
+FileResult convert_whole(WholeFile& file, const ConversionOptions& options, LineEnd line_end,
+                         std::vector<char8_t>* converted) {
+  converted->reserve(file.size() + file.size() / 8 + 64);
+  FileResult result;
+  {
+    TextInput in(file);
+    in.watch_for_nuls();
+    VectorSink sink(converted);
+    TextOutput out(sink, TEXT_BUFFER_SIZE, line_end);
+    convert_tab_form(in, out, options);
+    out.close();
+    result = judged(in);
+  }
+  if (result.verdict != FileVerdict::converted) return result;
+  if (converted->size() == file.size() && std::memcmp(converted->data(), file.data(), file.size()) == 0) {
+    result.verdict = FileVerdict::unchanged;
+  }
+  return result;
+}
+
 }  // namespace
 
 FileResult convert_file(int in_fd, std::int64_t size, const ConversionOptions& options, LineEnd line_end,
@@ -140,26 +162,28 @@ FileResult convert_file(int in_fd, std::int64_t size, const ConversionOptions& o
     return {FileVerdict::read_failed, errno};
   }
   std::vector<char8_t> converted;
-  converted.reserve(file.size() + file.size() / 8 + 64);
-  FileResult result;
-  {
-    TextInput in(file);
-    in.watch_for_nuls();
-    VectorSink sink(&converted);
-    TextOutput out(sink, TEXT_BUFFER_SIZE, line_end);
-    convert_tab_form(in, out, options);
-    out.close();
-    result = judged(in);
-  }
-  if (result.verdict != FileVerdict::converted) return result;
-  const bool unchanged =
-      converted.size() == file.size() && std::memcmp(converted.data(), file.data(), file.size()) == 0;
-  if (unchanged) result.verdict = FileVerdict::unchanged;
-  if (unchanged && !write_unchanged) return result;
+  const FileResult result = convert_whole(file, options, line_end, &converted);
+  if (result.verdict != FileVerdict::converted && result.verdict != FileVerdict::unchanged) return result;
+  if (result.verdict == FileVerdict::unchanged && !write_unchanged) return result;
   const int out_fd = make_output();
   if (out_fd < 0) return {FileVerdict::write_failed, errno};
   if (const int error = write_all(out_fd, converted.data(), converted.size()); error != 0) {
     return {FileVerdict::write_failed, error};
+  }
+  return result;
+}
+
+FileResult convert_to_memory(int in_fd, std::int64_t size, const ConversionOptions& options, LineEnd line_end,
+                             const std::function<void(std::string_view bytes, std::string_view converted)>& look) {
+  WholeFile file;
+  if (file.read_all(in_fd, static_cast<std::size_t>(size < 0 ? 0 : size)) < 0) {
+    return {FileVerdict::read_failed, errno};
+  }
+  std::vector<char8_t> converted;
+  const FileResult result = convert_whole(file, options, line_end, &converted);
+  if (result.verdict == FileVerdict::converted || result.verdict == FileVerdict::unchanged) {
+    look(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
+         std::string_view(reinterpret_cast<const char*>(converted.data()), converted.size()));
   }
   return result;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "convert/conversion_options.h"
 #include "textio/text_output.h"
@@ -40,5 +41,12 @@ inline constexpr std::int64_t LARGEST_FILE_IN_MEMORY = 16 * 1024 * 1024;
 // is left open.
 FileResult convert_file(int in_fd, std::int64_t size, const ConversionOptions& options, LineEnd line_end,
                         bool write_unchanged, const std::function<int()>& make_output);
+
+// Reads the regular file open on `in_fd` whole, whatever its size, and
+// converts it in memory, judged as convert_file() judges it; writes
+// nothing. When it is converted or unchanged, calls `look` with the
+// file's bytes and its conversion before returning. `in_fd` is left open.
+FileResult convert_to_memory(int in_fd, std::int64_t size, const ConversionOptions& options, LineEnd line_end,
+                             const std::function<void(std::string_view bytes, std::string_view converted)>& look);
 
 }  // namespace tab2fixed

@@ -41,6 +41,12 @@ int status_in(int folder, const char* name, bool follow_links, FileStatus* statu
 // (EINVAL for a file that is not a regular one).
 int open_regular_in(int folder, const char* name, FileStatus* status);
 
+// Opens `name` in the folder open on `folder` for reading as
+// open_regular_in() does, but without learning its status, for a caller
+// that knows it from the walk and checks the name again before it
+// replaces the file; returns the descriptor, or -1 with errno set.
+int open_known_in(int folder, const char* name);
+
 // Makes a pending file (see PendingFile) in the folder open on `folder`,
 // of status `folder_status`, with the permission bits of `mode` that the
 // creation mask lets through (set-id and sticky bits aside); the folder

@@ -54,9 +54,11 @@ int status_in(int folder, const char* name, bool follow_links, FileStatus* statu
 }
 
 int open_regular_in(int folder, const char* name, FileStatus* status) {
-  return kept_if_regular(
-      retried([&] { return ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }),
-      status);
+  return kept_if_regular(open_known_in(folder, name), status);
+}
+
+int open_known_in(int folder, const char* name) {
+  return retried([&] { return ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
 }
 
 int create_pending_in(int folder, const FileStatus& folder_status, std::uint32_t mode, PendingFile* pending) {

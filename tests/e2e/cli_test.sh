@@ -171,7 +171,7 @@ case_check_and_diff_statuses_and_options() {
   "$prog" --check a.f missing.f >out 2>err
   status=$?
   expect_status 255
-  expect_message "tab2fixed: cannot read 'missing.f': No such file or directory"
+  expect_message "tab2fixed: cannot open 'missing.f': No such file or directory"
   printf 'a.f\n' | cmp -s - out || fail "the changed file was not named beside the error: $(cat out)"
   expect_usage_error "tab2fixed: '--check' and '--diff' cannot both hold
 $usage" --check --diff a.f
@@ -183,6 +183,60 @@ $usage" --to=out --check a.f
 $usage" --check --verbose a.f
   expect_usage_error "tab2fixed: missing FILE or FOLDER
 $usage" --diff
+}
+
+# --check and --diff plan as --in-place does: the same walk, the same
+# links (a link out of the tree left out unless --follow-links), each file
+# once; --check names exactly what -i then converts, and 0 after it.
+case_check_names_what_in_place_converts() {
+  posix_only "symbolic links and --in-place"
+  mkdir -p t/sub outside
+  make_source t/a.f
+  make_source t/sub/b.f
+  make_source outside/x.f
+  printf '      X = 1\r\n' >t/done.f
+  ln -s ../outside/x.f t/out.f
+  ln -s sub/b.f t/in.f
+  run --check t >out
+  expect_status 1
+  printf '%s\n' t/a.f t/in.f | cmp -s - out || fail "--check named: $(cat out)"
+  expect_message "tab2fixed: 't/out.f' links to a file outside 't': left as it is (--follow-links converts it)"
+  run --check --follow-links t t/a.f t/sub/../a.f >out
+  expect_status 1
+  printf '%s\n' t/a.f t/in.f t/out.f | cmp -s - out || fail "--check --follow-links named: $(cat out)"
+  run --diff t >out
+  expect_status 1
+  [ "$(grep -c '^--- a/' out)" = 2 ] || fail "--diff showed: $(grep '^---' out)"
+  cp outside/x.f x.before
+  run -i --verbose t >out
+  expect_status 0
+  sed -n "s/^'\(.*\)': converted\$/\1/p" out | cmp -s - <(printf '%s\n' t/a.f t/in.f) ||
+    fail "--in-place converted: $(cat out)"
+  cmp -s outside/x.f x.before || fail "the file outside the tree was converted"
+  run --check t >out
+  expect_status 0
+  [ ! -s out ] || fail "--check after --in-place named: $(cat out)"
+  run --check --follow-links t >out
+  expect_status 1
+  printf 't/out.f\n' | cmp -s - out || fail "--check --follow-links after --in-place named: $(cat out)"
+}
+
+# A file whose conversion would drop text is an error for --check and
+# --diff as for --in-place: named, status 255, and the others go on.
+case_check_refuses_what_in_place_refuses() {
+  printf '\tPROGRAM A\r\n\tEND\r\n\032\tSUBROUTINE B\r\n\tEND\r\n' >cut.f
+  cp cut.f cut.before
+  make_source ok.f
+  modes="--check --diff"
+  # Windows builds have no --in-place.
+  [ "${TAB2FIXED_TARGET:-}" = windows ] || modes="$modes -i"
+  for mode in $modes; do
+    run "$mode" cut.f ok.f >out
+    expect_status 255
+    expect_message "tab2fixed: 'cut.f': text follows the Ctrl-Z that ends it, which the conversion would drop: left as it is"
+    cmp -s cut.f cut.before || fail "$mode changed cut.f"
+    [ "$mode" = -i ] || grep -q 'ok.f' out || fail "$mode did not go on to ok.f: $(cat out)"
+  done
 }
 
 # The project's pre-commit hooks on a throw-away repository: the first run

@@ -129,17 +129,14 @@ TEST(UnifiedDiff, EveryLineChangedInALargeFile) {
 }
 
 TEST(ChangeReport, DiffersExactlyWhenTheConversionIsNotTheFile) {
-  const ConversionOptions options;
-  EXPECT_EQ("10    X = 1\r\n     1Y = 2\r\n", converted_bytes("10\tX = 1\r\n\t1\tY = 2\r\n", options, LineEnd::crlf));
-  EXPECT_FALSE(report_change("a.f", "      X = 1\r\n", options, LineEnd::crlf, true).differs);
-  EXPECT_TRUE(report_change("a.f", "      X = 1\n", options, LineEnd::crlf, true).differs);
-  EXPECT_FALSE(report_change("a.f", "      X = 1\n", options, LineEnd::lf, true).differs);
-  const ChangeReport report = report_change("a.f", "\tX = 1\r\n", options, LineEnd::crlf, true);
+  EXPECT_FALSE(report_change("a.f", "      X = 1\r\n", "      X = 1\r\n", true).differs);
+  EXPECT_EQ("", report_change("a.f", "      X = 1\r\n", "      X = 1\r\n", false).text);
+  const ChangeReport report = report_change("a.f", "\tX = 1\r\n", "      X = 1\r\n", true);
   EXPECT_TRUE(report.differs);
-  EXPECT_EQ("--- a/a.f\n+++ b/a.f\n@@ -1 +1 @@\n-\tX = 1\r\n+      X = 1\r\n", report.diff);
-  EXPECT_EQ("", report_change("a.f", "\tX = 1\r\n", options, LineEnd::crlf, false).diff);
-  // Text after the Ctrl-Z that ends it is dropped: a change to show.
-  EXPECT_TRUE(report_change("a.f", "      END\r\n\x1a      MORE\r\n", options, LineEnd::crlf, true).differs);
+  EXPECT_EQ("--- a/a.f\n+++ b/a.f\n@@ -1 +1 @@\n-\tX = 1\r\n+      X = 1\r\n", report.text);
+  EXPECT_EQ("a.f\n", report_change("a.f", "\tX = 1\r\n", "      X = 1\r\n", false).text);
+  // A line end alone is a change.
+  EXPECT_TRUE(report_change("a.f", "      X = 1\n", "      X = 1\r\n", false).differs);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Work on many files at once, with its results told in a fixed order.
+// An ordered parallel-for: runs of items worked on by several threads, each item finished in order.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// The pool that works on many files at once and tells the results in order.
-#include "run/file_pool.h"
+// The ordered parallel-for: every item worked on once, finished in order.
+#include "run/ordered_for.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace tab2fixed {
 namespace {
 
-TEST(FilePool, EveryItemIsWorkedOnceAndFinishedInOrder) {
+TEST(OrderedFor, EveryItemIsWorkedOnceAndFinishedInOrder) {
   for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{97}}) {
     for (unsigned threads : {0u, 1u, 3u, 64u}) {
       for (std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{200}}) {

@@ -1,4 +1,4 @@
-#include "run/file_pool.h"
+#include "run/ordered_for.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,14 +10,14 @@
 namespace tab2fixed {
 namespace {
 
-// A pool thread's stack holds the two stream buffers of a conversion, and
+// A worker thread's stack holds the two stream buffers of a conversion, and
 // room for what a sanitizer adds to each frame: the size Linux gives a
 // thread by default, of which only the pages used take memory.
-constexpr std::size_t POOL_STACK_SIZE = 8 * 1024 * 1024;
+constexpr std::size_t WORKER_STACK_SIZE = 8 * 1024 * 1024;
 
-// What the threads of one pool share: the next run to take, and which
+// What the threads of one loop share: the next run to take, and which
 // runs are done.
-struct Pool {
+struct Shared {
   std::size_t count;
   std::size_t chunk;
   std::size_t runs;
@@ -26,19 +26,19 @@ struct Pool {
   std::unique_ptr<std::atomic<bool>[]> done;
 };
 
-// Takes the next run and works on it; returns the run, or pool.runs when
+// Takes the next run and works on it; returns the run, or shared.runs when
 // none is left.
-std::size_t work_on_next(Pool& pool) {
-  const std::size_t run = pool.next.fetch_add(1);
-  if (run >= pool.runs) return pool.runs;
-  (*pool.work)(run * pool.chunk, std::min(pool.count, (run + 1) * pool.chunk));
-  pool.done[run].store(true, std::memory_order_release);
+std::size_t work_on_next(Shared& shared) {
+  const std::size_t run = shared.next.fetch_add(1);
+  if (run >= shared.runs) return shared.runs;
+  (*shared.work)(run * shared.chunk, std::min(shared.count, (run + 1) * shared.chunk));
+  shared.done[run].store(true, std::memory_order_release);
   return run;
 }
 
 void work_until_none_left(void* context) {
-  Pool& pool = *static_cast<Pool*>(context);
-  while (work_on_next(pool) < pool.runs) {
+  Shared& shared = *static_cast<Shared*>(context);
+  while (work_on_next(shared) < shared.runs) {
   }
 }
 
@@ -48,17 +48,17 @@ void run_in_order(std::size_t count, unsigned threads, std::size_t chunk,
                   const std::function<void(std::size_t first, std::size_t end)>& work,
                   const std::function<void(std::size_t)>& finish) {
   if (count == 0) return;
-  Pool pool;
-  pool.count = count;
-  pool.chunk = std::max<std::size_t>(chunk, 1);
-  pool.runs = (count + pool.chunk - 1) / pool.chunk;
-  pool.work = &work;
-  pool.done = std::make_unique<std::atomic<bool>[]>(pool.runs);
-  threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, pool.runs));
+  Shared shared;
+  shared.count = count;
+  shared.chunk = std::max<std::size_t>(chunk, 1);
+  shared.runs = (count + shared.chunk - 1) / shared.chunk;
+  shared.work = &work;
+  shared.done = std::make_unique<std::atomic<bool>[]>(shared.runs);
+  threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, shared.runs));
   std::size_t told = 0;  // runs whose items were finished
   auto tell_done = [&] {
-    for (; told < pool.runs && pool.done[told].load(std::memory_order_acquire); ++told) {
-      for (std::size_t i = told * pool.chunk; i < std::min(count, (told + 1) * pool.chunk); ++i) finish(i);
+    for (; told < shared.runs && shared.done[told].load(std::memory_order_acquire); ++told) {
+      for (std::size_t i = told * shared.chunk; i < std::min(count, (told + 1) * shared.chunk); ++i) finish(i);
     }
   };
   // The caller's thread tells what is done after each run it works on, so
@@ -67,10 +67,10 @@ void run_in_order(std::size_t count, unsigned threads, std::size_t chunk,
   std::vector<Thread> helpers(threads - 1);  // started in place, never moved
   std::size_t started = 0;
   while (started < helpers.size() &&
-         start_thread(work_until_none_left, &pool, POOL_STACK_SIZE, &helpers[started]) == 0) {
+         start_thread(work_until_none_left, &shared, WORKER_STACK_SIZE, &helpers[started]) == 0) {
     ++started;
   }
-  while (work_on_next(pool) < pool.runs) tell_done();
+  while (work_on_next(shared) < shared.runs) tell_done();
   for (std::size_t i = 0; i < started; ++i) join_thread(helpers[i]);
   tell_done();
 }
