@@ -123,7 +123,7 @@ ReportStyle report_style(const CheckOptions& options) {
     }
   }
   style.windows_paths = paths_have_drives();
-  if (options.format == ReportFormat::sarif) style.current_folder = current_folder();
+  if (options.format == ReportFormat::sarif) style.current_directory = current_directory();
   return style;
 }
 
@@ -159,7 +159,7 @@ class CheckRun {
 
  private:
   void check_argument(const std::string& arg) {
-    if (arg != "-" && is_folder(arg.c_str())) {
+    if (arg != "-" && is_directory(arg.c_str())) {
       walked_ = true;
       bool any = false;
       walk_tree(

@@ -159,8 +159,8 @@ void ReportWriter::begin() {
   // Relative paths start in the folder the check ran in, which code
   // scanning services take for the root of the checkout.
   head += "      \"originalUriBaseIds\": {\"%SRCROOT%\": {";
-  if (!style_.current_folder.empty()) {
-    std::string root = path_uri(style_.current_folder, style_.windows_paths);
+  if (!style_.current_directory.empty()) {
+    std::string root = path_uri(style_.current_directory, style_.windows_paths);
     if (!root.ends_with('/')) root += '/';
     if (root.starts_with("file:")) head += "\"uri\": " + json_string(root) + ", ";
   }

@@ -20,7 +20,7 @@ struct ReportStyle {
   ColumnUnit unit = ColumnUnit::display;  // of the gcc form and of JSON's "column"
   bool colour = false;                    // terminal colours in the gcc form, never in JSON or SARIF
   bool windows_paths = false;             // "\" separates folders too, and "Z:\" begins a path
-  std::string current_folder;             // where relative paths start, for SARIF; empty when unknown
+  std::string current_directory;             // where relative paths start, for SARIF; empty when unknown
 };
 
 // A file as the report names it: `shown` as messages show it, `path` the

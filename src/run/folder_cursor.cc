@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "textio/folder_descriptors.h"
+#include "textio/directory_descriptors.h"
 
 namespace tab2fixed {
 
@@ -11,7 +11,7 @@ int FolderCursor::open(const std::string& root, const std::string& relative) {
   if (root != root_ || held_.empty()) {
     close_from(0);
     root_ = root;
-    const int fd = open_folder_path(root.c_str());
+    const int fd = open_directory_path(root.c_str());
     if (fd < 0) return -1;
     held_.push_back({std::string(), fd});
     known_ = false;
@@ -27,7 +27,7 @@ int FolderCursor::open(const std::string& root, const std::string& relative) {
   while (same < parts.size() && same + 1 < held_.size() && held_[same + 1].name == parts[same]) ++same;
   close_from(same + 1);
   for (std::size_t i = same; i < parts.size(); ++i) {
-    const int fd = open_folder_in(held_.back().fd, parts[i].c_str());
+    const int fd = open_directory_in(held_.back().fd, parts[i].c_str());
     if (fd < 0) {
       const int error = errno;
       close_from(i + 1);

@@ -8,7 +8,7 @@
 
 #include "run/tree_report.h"
 #include "textio/file_system.h"
-#include "textio/folder_descriptors.h"
+#include "textio/directory_descriptors.h"
 #include "textio/tree_writes.h"
 
 namespace tab2fixed {
@@ -55,7 +55,7 @@ void replace_batch(TreeJob* jobs, std::size_t first, std::size_t end, JobContext
     // that a failure to store it is reported to the sync.
     if (whole && system_of(job) == systems.end()) {
       const int folder = context.cursor->open(job.root, job.folder);
-      const int fd = folder < 0 ? -1 : open_folder_to_sync(folder);
+      const int fd = folder < 0 ? -1 : open_directory_to_sync(folder);
       systems.push_back({job.status.identity.device, fd, fd < 0 ? errno : 0});
     }
     convert_in_place(&job, context);

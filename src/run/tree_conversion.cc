@@ -91,7 +91,7 @@ bool prepare_destination(const std::string& destination, const std::vector<std::
     }
   }
   if (refused) return false;
-  if (!exists && make_folder(destination.c_str(), 0777) < 0) {
+  if (!exists && make_directory(destination.c_str(), 0777) < 0) {
     complain(PROGRAM, "%s", failure("cannot create", destination, errno).c_str());
     return false;
   }
@@ -108,8 +108,8 @@ bool prepare_destination(const std::string& destination, const std::vector<std::
 void make_folders(std::vector<TreeJob>& jobs) {
   for (TreeJob& job : jobs) {
     const TreeJob* parent = job.folder_job == TreeJob::NO_JOB ? nullptr : &jobs[job.folder_job];
-    if (job.kind == TreeJob::Kind::make_folder) {
-      make_folder(&job, parent);
+    if (job.kind == TreeJob::Kind::make_directory) {
+      make_directory(&job, parent);
     } else if (parent != nullptr && parent->error != 0 && job.outcome != Outcome::failed) {
       job.kind = TreeJob::Kind::say;
       job.note.clear();
@@ -122,7 +122,7 @@ void make_folders(std::vector<TreeJob>& jobs) {
 // all they hold is written, the deepest first.
 void finish_folders(const std::vector<TreeJob>& jobs, TreeReporter& reporter) {
   for (auto job = jobs.rbegin(); job != jobs.rend(); ++job) {
-    if (job->kind != TreeJob::Kind::make_folder || job->error != 0 || !job->status_known) continue;
+    if (job->kind != TreeJob::Kind::make_directory || job->error != 0 || !job->status_known) continue;
     const std::string& path = job->destinations[0];
     if (set_path_mode(path.c_str(), job->status.mode) < 0 ||
         set_path_times(path.c_str(), job->status.accessed, job->status.modified) < 0) {

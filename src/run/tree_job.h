@@ -17,7 +17,7 @@ enum class Outcome { none, converted, copied, skipped, failed };
 struct TreeJob {
   enum class Kind {
     say,               // nothing to do but its message or note
-    make_folder,       // makes `destinations[0]`, a folder of DEST
+    make_directory,       // makes `destinations[0]`, a folder of DEST
     convert_in_place,  // converts the file over itself
     convert_into,      // converts the file into DEST
     copy_file,         // copies the file's bytes into DEST
@@ -36,8 +36,8 @@ struct TreeJob {
   std::vector<std::string> destinations;  // the first is written; the others become hard links to it
   std::string link_text;                  // of a symbolic link copied as it stands
   FileStatus status;                      // of the file read, as the walk found it
-  bool status_known = true;               // make_folder: `status` is its source folder's, to be given it
-  // The make_folder job that makes the folder the destination lies in,
+  bool status_known = true;               // make_directory: `status` is its source folder's, to be given it
+  // The make_directory job that makes the folder the destination lies in,
   // when the plan makes it; its failure is this job's.
   std::size_t folder_job = NO_JOB;
   static constexpr std::size_t NO_JOB = static_cast<std::size_t>(-1);
@@ -46,7 +46,7 @@ struct TreeJob {
   std::string message;         // for standard error: a failure, or what was left and why
   std::string note;            // what was done, for --verbose
   std::string report;          // report_change: what standard output shows of a file that would change
-  int error = 0;               // of make_folder: 0 when the folder stands
+  int error = 0;               // of make_directory: 0 when the folder stands
   bool failed_folder = false;  // a folder of DEST that could not be made: no file of the counts
   PendingFile pending;         // convert_in_place: written whole, to be synced and renamed
 };

@@ -10,7 +10,7 @@
 #include "run/change_report.h"
 #include "run/file_conversion.h"
 #include "run/tree_report.h"
-#include "textio/folder_descriptors.h"
+#include "textio/directory_descriptors.h"
 
 namespace tab2fixed {
 namespace {
@@ -207,12 +207,12 @@ void write_into(TreeJob* job, JobContext& context, bool convert) {
 
 }  // namespace
 
-void make_folder(TreeJob* job, const TreeJob* parent) {
+void make_directory(TreeJob* job, const TreeJob* parent) {
   const std::string& path = job->destinations[0];
   int error = 0;
   if (parent != nullptr && parent->error != 0) {
     error = parent->error;
-  } else if (tab2fixed::make_folder(path.c_str(), 0700) < 0) {
+  } else if (tab2fixed::make_directory(path.c_str(), 0700) < 0) {
     error = errno;
     FileStatus there;
     // A folder of an earlier run is used again; a link is never followed.
@@ -301,7 +301,7 @@ void copy_link(TreeJob* job, JobContext& context) {
 void report_change(TreeJob* job, JobContext& context) {
   FileStatus status;
   int fd = -1;
-  if (folder_descriptors_supported()) {
+  if (directory_descriptors_supported()) {
     int folder = -1;
     fd = open_planned(job, context, &folder, &status);
     if (fd < 0) return;
@@ -342,7 +342,7 @@ void report_change(TreeJob* job, JobContext& context) {
 void perform(TreeJob* job, JobContext& context) {
   switch (job->kind) {
     case TreeJob::Kind::say:
-    case TreeJob::Kind::make_folder:
+    case TreeJob::Kind::make_directory:
       return;
     case TreeJob::Kind::convert_in_place:
       return convert_in_place(job, context);

@@ -22,10 +22,10 @@ struct JobContext {
   FolderCursor* cursor = nullptr;
 };
 
-// Makes the folder of a make_folder job (a folder of an earlier run is
+// Makes the folder of a make_directory job (a folder of an earlier run is
 // used again, a link is never followed); fails it, with the error that
 // stopped its parent, when its parent's job `parent` failed.
-void make_folder(TreeJob* job, const TreeJob* parent);
+void make_directory(TreeJob* job, const TreeJob* parent);
 
 // Writes the conversion of the job's file beside it under a pending name,
 // synced or its writeback begun, for replace_batch() to rename over it;
@@ -52,7 +52,7 @@ void copy_link(TreeJob* job, JobContext& context);
 // file whose conversion would drop text fails as in place. Writes nothing.
 void report_change(TreeJob* job, JobContext& context);
 
-// Does the job of `job`'s kind (make_folder aside).
+// Does the job of `job`'s kind (make_directory aside).
 void perform(TreeJob* job, JobContext& context);
 
 }  // namespace tab2fixed

@@ -244,14 +244,14 @@ class Planner {
   }
 
   // Plans the making of the folder `relative` under DEST, and of those it
-  // lies in, once each; returns its make_folder job, or NO_JOB for DEST
+  // lies in, once each; returns its make_directory job, or NO_JOB for DEST
   // itself.
   std::size_t folder_job(const std::string& relative) {
     if (relative.empty()) return TreeJob::NO_JOB;
     if (auto known = folders_.find(relative); known != folders_.end()) return known->second;
     const std::size_t parent = folder_job(parent_of(relative));
     TreeJob& job = jobs_.emplace_back();
-    job.kind = TreeJob::Kind::make_folder;
+    job.kind = TreeJob::Kind::make_directory;
     job.shown = destination_of(options_.destination, relative);
     job.destinations.push_back(job.shown);
     job.folder_job = parent;

@@ -60,7 +60,7 @@ struct PlanOptions {
 //   fails; a file met again under another name is converted once (where
 //   the statuses tell files apart: Survey::identities_known);
 // - into DEST, each chosen file (and with `copy_others` every other one)
-//   is written at its path under DEST, in a folder made by a make_folder
+//   is written at its path under DEST, in a folder made by a make_directory
 //   job before it; a link as plan_link() says; names of one hard-linked
 //   file treated alike become hard links to one copy, names treated
 //   differently files of their own; a FIFO, device or socket is named and

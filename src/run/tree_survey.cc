@@ -1,7 +1,7 @@
 #include "run/tree_survey.h"
 
 #include "textio/file_system.h"
-#include "textio/folder_descriptors.h"
+#include "textio/directory_descriptors.h"
 
 namespace tab2fixed {
 namespace {
@@ -75,7 +75,7 @@ std::string destination_of(const std::string& destination, const std::string& re
 
 Survey survey_tree(const std::vector<std::string>& paths, const SuffixSet& suffixes, const std::string* destination) {
   Survey survey;
-  survey.identities_known = folder_descriptors_supported();
+  survey.identities_known = directory_descriptors_supported();
   for (const std::string& path : paths) {
     FileStatus followed;
     if (status_of_path(path.c_str(), true, &followed) == 0 && followed.identity.kind == FileKind::directory) {

@@ -1,7 +1,7 @@
 // The operating system's files as the streams use them: opening, reading,
 // writing, status and listing. The system layer is the only code that knows
 // the platform: each of its headers (this one, tree_writes.h,
-// folder_descriptors.h, threads.h, process.h) has one source per platform
+// directory_descriptors.h, threads.h, process.h) has one source per platform
 // family, its name ending in _posix.cc or _windows.cc, chosen by the build.
 // Nothing else in the product calls the system or std::filesystem.
 // Descriptors are small ints on both; errors are errno values. Everything
@@ -73,8 +73,8 @@ int truncate_file(int fd);
 // Closes `fd`; returns 0, or -1 with errno set.
 int close_file(int fd);
 
-// True when `path` names a folder (a symbolic link to one included).
-bool is_folder(const char* path);
+// True when `path` names a directory (a symbolic link to one included).
+bool is_directory(const char* path);
 
 // Makes what is written to `fd` end its lines as the platform's text does:
 // each LF written as CR LF on Windows, as it stands elsewhere; for reports
@@ -88,11 +88,11 @@ bool is_terminal(int fd);
 // it must be asked to (a Windows console); returns false when it cannot.
 bool enable_terminal_colours(int fd);
 
-// The folder the program runs in, in UTF-8, or an empty string when it
+// The directory the program runs in, in UTF-8, or an empty string when it
 // cannot be learnt.
-std::string current_folder();
+std::string current_directory();
 
-// True when "\" separates folders in paths, and "Z:\" begins a path on
+// True when "\" separates directories in paths, and "Z:\" begins a path on
 // drive Z, as on Windows.
 bool paths_have_drives();
 
@@ -127,11 +127,12 @@ int status_of_path(const char* path, bool follow_links, FileStatus* status);
 // Learns the status of `fd`; returns 0, or -1 with errno set.
 int status_of(int fd, FileStatus* status);
 
-// A second descriptor of the file `fd` holds; returns it, or -1 with errno set.
+// A second descriptor of the file `fd` holds; returns it, or -1 with errno
+// set.
 int duplicate(int fd);
 
-// Sets *names to the names in the folder at `path` (UTF-8), without "." and
+// Sets *names to the names in the directory at `path` (UTF-8), without "." and
 // "..", in no particular order; returns 0, or -1 with errno set.
-int list_folder(const char* path, std::vector<std::string>* names);
+int list_directory(const char* path, std::vector<std::string>* names);
 
 }  // namespace tab2fixed

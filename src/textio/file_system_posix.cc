@@ -60,11 +60,11 @@ int kept_if_regular(int fd, FileStatus* status) {
   return fd;
 }
 
-int read_names(DIR* folder, std::vector<std::string>* names) {
+int read_names(DIR* directory, std::vector<std::string>* names) {
   int error = 0;
   for (;;) {
     errno = 0;
-    const struct dirent* entry = ::readdir(folder);
+    const struct dirent* entry = ::readdir(directory);
     if (entry == nullptr) {
       error = errno;
       break;
@@ -72,7 +72,7 @@ int read_names(DIR* folder, std::vector<std::string>* names) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     names->emplace_back(entry->d_name);
   }
-  ::closedir(folder);
+  ::closedir(directory);
   if (error != 0) {
     errno = error;
     return -1;
@@ -158,7 +158,7 @@ int truncate_file(int fd) {
 // A close is not retried after EINTR: the descriptor is gone either way.
 int close_file(int fd) { return ::close(fd); }
 
-bool is_folder(const char* path) {
+bool is_directory(const char* path) {
   struct stat status;
   return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
@@ -174,14 +174,14 @@ bool is_terminal(int fd) { return isatty(fd) == 1; }
 
 bool enable_terminal_colours(int fd) { return is_terminal(fd); }
 
-std::string current_folder() {
-  std::string folder(256, '\0');
-  while (getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE || folder.size() > (1u << 20)) return std::string();
-    folder.resize(folder.size() * 2);
+std::string current_directory() {
+  std::string directory(256, '\0');
+  while (getcwd(directory.data(), directory.size()) == nullptr) {
+    if (errno != ERANGE || directory.size() > (1u << 20)) return std::string();
+    directory.resize(directory.size() * 2);
   }
-  folder.resize(std::strlen(folder.c_str()));
-  return folder;
+  directory.resize(std::strlen(directory.c_str()));
+  return directory;
 }
 
 bool paths_have_drives() { return false; }
@@ -200,11 +200,11 @@ int status_of(int fd, FileStatus* status) {
   return 0;
 }
 
-int list_folder(const char* path, std::vector<std::string>* names) {
+int list_directory(const char* path, std::vector<std::string>* names) {
   names->clear();
-  DIR* folder = ::opendir(path);
-  if (folder == nullptr) return -1;
-  return read_names(folder, names);
+  DIR* directory = ::opendir(path);
+  if (directory == nullptr) return -1;
+  return read_names(directory, names);
 }
 
 int duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }

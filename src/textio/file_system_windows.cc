@@ -36,7 +36,7 @@ int open_path(const char* path, int flags, bool* inherited) {
   const std::wstring name = wide(path);
   const int fd = _wopen(name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
   if (fd < 0 && errno == EACCES) {
-    // Windows refuses to open a folder as a file; say what it is.
+    // Windows refuses to open a directory as a file; say what it is.
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) errno = EISDIR;
   }
@@ -136,7 +136,7 @@ int truncate_file(int fd) {
 
 int close_file(int fd) { return _close(fd); }
 
-bool is_folder(const char* path) {
+bool is_directory(const char* path) {
   const DWORD attributes = GetFileAttributesW(wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -167,7 +167,7 @@ int status_of(int fd, FileStatus* status) {
   return identify(fd, &status->identity);
 }
 
-int list_folder(const char* path, std::vector<std::string>* names) {
+int list_directory(const char* path, std::vector<std::string>* names) {
   names->clear();
   std::wstring pattern = wide(path);
   if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'\\';
@@ -205,12 +205,12 @@ bool enable_terminal_colours(int fd) {
   return (mode & ESCAPES) != 0 || SetConsoleMode(handle, mode | ESCAPES) != 0;
 }
 
-std::string current_folder() {
+std::string current_directory() {
   const DWORD length = GetCurrentDirectoryW(0, nullptr);
   if (length == 0) return std::string();
-  std::wstring folder(length, L'\0');
-  if (GetCurrentDirectoryW(length, folder.data()) == 0) return std::string();
-  return narrow(folder.c_str());
+  std::wstring directory(length, L'\0');
+  if (GetCurrentDirectoryW(length, directory.data()) == 0) return std::string();
+  return narrow(directory.c_str());
 }
 
 bool paths_have_drives() { return true; }

@@ -41,22 +41,22 @@ struct timespec to_timespec(const FileTime& time);
 // set (EINVAL for a file that is not a regular one).
 int kept_if_regular(int fd, FileStatus* status);
 
-// Appends the names in the listing `folder`, without "." and "..", to
+// Appends the names in the listing `directory`, without "." and "..", to
 // *names, and closes the listing; returns 0, or -1 with errno set.
-int read_names(DIR* folder, std::vector<std::string>* names);
+int read_names(DIR* directory, std::vector<std::string>* names);
 
 // A name no one can guess beforehand, for a pending file beside its
 // destination, beginning with PENDING_PREFIX.
 std::string random_name();
 
-// Tries random names in `folder` (relative names when it is empty) until
+// Tries random names in `directory` (relative names when it is empty) until
 // one is free, `make` making the file under each and returning 0, or -1
 // with errno set (EEXIST: the name is taken); sets *named to the name made
 // and returns 0, or -1 with errno set.
 template <typename Make>
-int under_free_name(const std::string& folder, std::string* named, Make make) {
+int under_free_name(const std::string& directory, std::string* named, Make make) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = folder.empty() ? random_name() : folder + "/" + random_name();
+    std::string path = directory.empty() ? random_name() : directory + "/" + random_name();
     if (make(path.c_str()) == 0) {
       *named = path;
       return 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "textio/folder_descriptors.h"
+#include "textio/directory_descriptors.h"
 
 namespace tab2fixed {
 namespace {
@@ -19,14 +19,14 @@ bool ends_without_case(std::string_view name, std::string_view suffix) {
 void walk_folder(const std::string& root, const std::string& relative, const SuffixSet& suffixes,
                  const std::function<void(const TreeEntry& entry)>& visit,
                  const std::function<void(const std::string& path, int error)>& fail) {
-  const std::string folder = relative.empty() ? root : (root.ends_with('/') ? root : root + '/') + relative;
+  const std::string directory = relative.empty() ? root : (root.ends_with('/') ? root : root + '/') + relative;
   std::vector<std::string> names;
-  if (list_folder(folder.c_str(), &names) < 0) {
-    fail(folder, errno);
+  if (list_directory(directory.c_str(), &names) < 0) {
+    fail(directory, errno);
     return;
   }
   std::sort(names.begin(), names.end());
-  const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+  const std::string prefix = directory.ends_with('/') ? directory : directory + '/';
   for (const std::string& name : names) {
     TreeEntry entry;
     entry.path = prefix + name;
@@ -51,19 +51,19 @@ void walk_folder(const std::string& root, const std::string& relative, const Suf
   }
 }
 
-// The same walk through folder descriptors: each folder opened relative
+// The same walk through directory descriptors: each directory opened relative
 // to the one it lies in and never through a link, so that what is listed
 // is what lies under the root, whatever is renamed meanwhile.
-void walk_folder_in(int fd, const std::string& folder, const std::string& relative, const SuffixSet& suffixes,
+void walk_folder_in(int fd, const std::string& directory, const std::string& relative, const SuffixSet& suffixes,
                     const std::function<void(const TreeEntry& entry)>& visit,
                     const std::function<void(const std::string& path, int error)>& fail) {
   std::vector<std::string> names;
-  if (list_folder_in(fd, &names) < 0) {
-    fail(folder, errno);
+  if (list_directory_in(fd, &names) < 0) {
+    fail(directory, errno);
     return;
   }
   std::sort(names.begin(), names.end());
-  const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+  const std::string prefix = directory.ends_with('/') ? directory : directory + '/';
   for (const std::string& name : names) {
     TreeEntry entry;
     entry.path = prefix + name;
@@ -85,7 +85,7 @@ void walk_folder_in(int fd, const std::string& folder, const std::string& relati
                    (entry.dangling || entry.named_kind == FileKind::regular) && suffixes.matches(name);
     visit(entry);
     if (entry.status.identity.kind != FileKind::directory) continue;
-    const int child = open_folder_in(fd, name.c_str());
+    const int child = open_directory_in(fd, name.c_str());
     if (child < 0) {
       if (errno != ENOENT) fail(entry.path, errno);
       continue;
@@ -118,11 +118,11 @@ bool SuffixSet::matches(std::string_view name) const {
 void walk_tree(const std::string& root, const SuffixSet& suffixes,
                const std::function<void(const TreeEntry& entry)>& visit,
                const std::function<void(const std::string& path, int error)>& fail) {
-  if (!folder_descriptors_supported()) {
+  if (!directory_descriptors_supported()) {
     walk_folder(root, "", suffixes, visit, fail);
     return;
   }
-  const int fd = open_folder_path(root.c_str());
+  const int fd = open_directory_path(root.c_str());
   if (fd < 0) {
     fail(root, errno);
     return;

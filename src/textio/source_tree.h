@@ -1,5 +1,5 @@
-// The files a tree holds, as both programs walk it: folders in sorted
-// order, symbolic links to folders not followed, files chosen by suffix.
+// The files a tree holds, as both programs walk it: directories in sorted
+// order, symbolic links to directories not followed, files chosen by suffix.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,7 @@
 
 namespace tab2fixed {
 
-// The suffixes that choose files in a folder, matched without regard to
+// The suffixes that choose files in a directory, matched without regard to
 // the case of ASCII letters.
 class SuffixSet {
  public:
@@ -41,14 +41,14 @@ struct TreeEntry {
   bool chosen;           // a file, or a link to one, whose name has a chosen suffix
 };
 
-// Calls `visit` with every entry under the folder `root`, in byte order of
-// the names in each folder, a folder before what it holds, descending into
-// folders but not into symbolic links to them; a folder whose listing
-// cannot be read, or an entry whose status cannot be learnt, is handed to
-// `fail` with its errno, and the walk goes on. An entry gone since its
-// folder was listed is passed over. Where the system has them, each folder
-// is opened by descriptor relative to its parent and never through a
-// link, so a folder swapped for a link during the walk is not followed.
+// Calls `visit` with every entry under the directory `root`, in byte order of
+// the names in each directory, a directory before what it holds, descending
+// into directories but not into symbolic links to them; a directory whose
+// listing cannot be read, or an entry whose status cannot be learnt, is
+// handed to `fail` with its errno, and the walk goes on. An entry gone since
+// its directory was listed is passed over. Where the system has them, each
+// directory is opened by descriptor relative to its parent and never through
+// a link, so a directory swapped for a link during the walk is not followed.
 void walk_tree(const std::string& root, const SuffixSet& suffixes,
                const std::function<void(const TreeEntry& entry)>& visit,
                const std::function<void(const std::string& path, int error)>& fail);

@@ -1,5 +1,5 @@
 // The calls that rewrite a tree of files in place: files opened without
-// following links, links and folders made, and pending files that take
+// following links, links and directories made, and pending files that take
 // their destination's name only once they are whole, with their
 // attributes, syncs and renames. Built on POSIX only: on Windows each call
 // fails with ENOSYS, and tree_writes_supported() says so before anything
@@ -37,20 +37,20 @@ int resolve_path(const char* path, std::string* resolved);
 int read_link(const char* path, std::string* target);
 
 // Makes a symbolic link at `path` holding `target`, in one step replacing
-// a file or link there, never a folder; returns 0, or -1 with errno set.
+// a file or link there, never a directory; returns 0, or -1 with errno set.
 int make_symbolic_link(const char* target, const char* path);
 
 // Makes `path` a further name of the file at `existing`, following a link
 // at neither, in one step replacing a file or link at `path`, never a
-// folder; returns 0, or -1 with errno set.
+// directory; returns 0, or -1 with errno set.
 int make_hard_link(const char* existing, const char* path);
 
-// Makes the folder `path` with the permission bits `mode`, less those of
+// Makes the directory `path` with the permission bits `mode`, less those of
 // the process's mask; returns 0, or -1 with errno set (EEXIST when
 // anything is there).
-int make_folder(const char* path, std::uint32_t mode);
+int make_directory(const char* path, std::uint32_t mode);
 
-// Sets the permission bits of the file at `path` (a folder); returns 0,
+// Sets the permission bits of the file at `path` (a directory); returns 0,
 // or -1 with errno set.
 int set_path_mode(const char* path, std::uint32_t mode);
 
@@ -64,7 +64,7 @@ int set_path_times(const char* path, const FileTime& accessed, const FileTime& m
 struct PendingFile {
   int fd = -1;
   std::string named;   // the random name it has, or empty while it has none
-  std::string folder;  // the folder it was made in, known by its path
+  std::string folder;  // the directory it was made in, known by its path
   int folder_fd = -1;  // or by this descriptor (not the pending file's), its names then relative to it
   // What it was made with, when known without asking: its owner and
   // group, and its permission bits.
@@ -82,7 +82,7 @@ inline constexpr char PENDING_PREFIX[] = ".tab2fixed-";
 // come before any other thread makes files.
 std::uint32_t creation_mask();
 
-// Makes a pending file in the folder of `destination`, readable and
+// Makes a pending file in the directory of `destination`, readable and
 // writable by its owner only; returns 0, or -1 with errno set.
 int create_pending(const char* destination, PendingFile* pending);
 
@@ -105,7 +105,7 @@ int start_write_out(const PendingFile& pending);
 int sync_pending(const PendingFile& pending);
 
 // Gives `pending` the name `destination`, in one step as seen by anyone
-// else: a file there, never a folder, is replaced, a symbolic link there
+// else: a file there, never a directory, is replaced, a symbolic link there
 // replaced and not followed. Closes the file either way; on failure no
 // new name is left behind. Returns 0, or -1 with errno set.
 int commit_pending(PendingFile* pending, const char* destination);
@@ -124,13 +124,13 @@ int name_and_close_pending(PendingFile* pending);
 // (syncfs); elsewhere each file is synced by itself before it is named.
 bool syncs_whole_file_systems();
 
-// Opens the folder open on `folder` again, to sync its file system later:
-// opened before the files of a batch are written, so that a failure to
+// Opens the directory open on `directory` again, to sync its file system
+// later: opened before the files of a batch are written, so that a failure to
 // store any of them is reported to it. Returns the descriptor, which
 // close_file() closes, or -1 with errno set.
-int open_folder_to_sync(int folder);
+int open_directory_to_sync(int directory);
 
-// Forces everything written on the file system that holds the folder open
+// Forces everything written on the file system that holds the directory open
 // on `fd` to the device; returns 0, or -1 with errno set (ENOSYS where
 // syncs_whole_file_systems() is false).
 int sync_file_system(int fd);
@@ -140,7 +140,7 @@ int sync_file_system(int fd);
 int sync_named_pending(const PendingFile& pending);
 
 // Renames the named, closed `pending` over `destination` (a name in its
-// folder when that is known by a descriptor), unless the file there is no
+// directory when that is known by a descriptor), unless the file there is no
 // longer `expected` (another inode, size or time: changed during the run),
 // which fails with EAGAIN. On failure the name is removed. Returns 0, or
 // -1 with errno set.

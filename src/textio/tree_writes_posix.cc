@@ -54,7 +54,8 @@ using posix::under_free_name;
 
 namespace {
 
-// The folder part of `path`: "." for a bare name, "/" for a name at the root.
+// The directory part of `path`: "." for a bare name, "/" for a name at the
+// root.
 std::string folder_of(const char* path) {
   const char* slash = std::strrchr(path, '/');
   if (slash == nullptr) return ".";
@@ -72,8 +73,8 @@ int link_nameless(int fd, int at, const char* path) {
   return retried([&] { return ::linkat(AT_FDCWD, by_descriptor, at, path, AT_SYMLINK_FOLLOW); });
 }
 
-// The folder a pending file's names are relative to: its descriptor, or
-// the current folder for a pending file known by paths.
+// The directory a pending file's names are relative to: its descriptor, or
+// the current directory for a pending file known by paths.
 int at_folder(const PendingFile& pending) { return pending.folder_fd >= 0 ? pending.folder_fd : AT_FDCWD; }
 
 // Gives `pending` a random name beside its destination, if it has none
@@ -156,7 +157,7 @@ int make_hard_link(const char* existing, const char* path) {
   });
 }
 
-int make_folder(const char* path, std::uint32_t mode) { return ::mkdir(path, static_cast<mode_t>(mode)); }
+int make_directory(const char* path, std::uint32_t mode) { return ::mkdir(path, static_cast<mode_t>(mode)); }
 
 int set_path_mode(const char* path, std::uint32_t mode) {
   return retried([&] { return ::chmod(path, static_cast<mode_t>(mode)); });
@@ -307,8 +308,8 @@ bool syncs_whole_file_systems() {
 #endif
 }
 
-int open_folder_to_sync(int folder) {
-  return retried([&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+int open_directory_to_sync(int directory) {
+  return retried([&] { return ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
 }
 
 int sync_file_system(int fd) {

@@ -20,7 +20,7 @@ int resolve_path(const char*, std::string*) { return not_built(); }
 int read_link(const char*, std::string*) { return not_built(); }
 int make_symbolic_link(const char*, const char*) { return not_built(); }
 int make_hard_link(const char*, const char*) { return not_built(); }
-int make_folder(const char*, std::uint32_t) { return not_built(); }
+int make_directory(const char*, std::uint32_t) { return not_built(); }
 int set_path_mode(const char*, std::uint32_t) { return not_built(); }
 int set_path_times(const char*, const FileTime&, const FileTime&) { return not_built(); }
 std::uint32_t creation_mask() { return 0; }
@@ -36,7 +36,7 @@ int commit_pending(PendingFile*, const char*) { return not_built(); }
 void discard_pending(PendingFile*) {}
 int name_and_close_pending(PendingFile*) { return not_built(); }
 bool syncs_whole_file_systems() { return false; }
-int open_folder_to_sync(int) { return not_built(); }
+int open_directory_to_sync(int) { return not_built(); }
 int sync_file_system(int) { return not_built(); }
 int sync_named_pending(const PendingFile&) { return not_built(); }
 int rename_pending_over(PendingFile*, const char*, const FileStatus&) { return not_built(); }

@@ -249,11 +249,11 @@ TEST_F(PlanOfSurvey, TheFoldersOfDestComeBeforeWhatTheyHold) {
   file("sub/b.f", status(FileKind::regular, 2));
   const std::vector<TreeJob> jobs = plan(true);
   ASSERT_EQ(4u, jobs.size());
-  EXPECT_EQ(TreeJob::Kind::make_folder, jobs[0].kind);
+  EXPECT_EQ(TreeJob::Kind::make_directory, jobs[0].kind);
   EXPECT_EQ("d/sub", jobs[0].shown);
   EXPECT_TRUE(jobs[0].status_known);
   EXPECT_EQ(0750u, jobs[0].status.mode);
-  EXPECT_EQ(TreeJob::Kind::make_folder, jobs[1].kind);
+  EXPECT_EQ(TreeJob::Kind::make_directory, jobs[1].kind);
   EXPECT_EQ("d/sub/deep", jobs[1].shown);
   EXPECT_EQ(0u, jobs[1].folder_job);
   EXPECT_FALSE(jobs[1].status_known);  // the walk never met it

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "support/test_files.h"
-#include "textio/folder_descriptors.h"
+#include "textio/directory_descriptors.h"
 #include "textio/process.h"
 #include "textio/tree_writes.h"
 #include "textio/text_input.h"
@@ -152,16 +152,16 @@ TEST(FileSystem, PipesAsStandardStreams) {
 // replaces and renamed there, and one whose original changed meanwhile is
 // refused with EAGAIN and removed.
 TEST(FileSystem, FolderDescriptorsNeverFollowALinkAndCheckBeforeTheRename) {
-  if (!folder_descriptors_supported()) GTEST_SKIP() << "no folder descriptors on this system";
+  if (!directory_descriptors_supported()) GTEST_SKIP() << "no folder descriptors on this system";
   TempDir dir;
   std::filesystem::create_directory(dir.path("real"));
   std::filesystem::create_directory_symlink("real", dir.path("link"));
   testing::write_file(dir.path("real/a.f"), "old");
-  const int top = open_folder_path(dir.path("").c_str());
+  const int top = open_directory_path(dir.path("").c_str());
   ASSERT_GE(top, 0);
-  EXPECT_EQ(-1, open_folder_in(top, "link"));
+  EXPECT_EQ(-1, open_directory_in(top, "link"));
   EXPECT_TRUE(errno == ENOTDIR || errno == ELOOP) << errno;
-  const int real = open_folder_in(top, "real");
+  const int real = open_directory_in(top, "real");
   ASSERT_GE(real, 0);
   FileStatus folder, original;
   ASSERT_EQ(0, status_of(real, &folder));

@@ -1,20 +1,20 @@
-// Folder descriptors are not built on Windows: folder_descriptors_supported()
-// says so, and each call fails with ENOSYS.
+// Directory descriptors are not built on Windows:
+// directory_descriptors_supported() says so, and each call fails with ENOSYS.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "textio/folder_descriptors.h"
+#include "textio/directory_descriptors.h"
 #include "textio/windows_text.h"
 
 namespace tab2fixed {
 
 using windows::not_built;
 
-bool folder_descriptors_supported() { return false; }
-int open_folder_path(const char*) { return not_built(); }
-int open_folder_in(int, const char*) { return not_built(); }
-int list_folder_in(int, std::vector<std::string>*) { return not_built(); }
+bool directory_descriptors_supported() { return false; }
+int open_directory_path(const char*) { return not_built(); }
+int open_directory_in(int, const char*) { return not_built(); }
+int list_directory_in(int, std::vector<std::string>*) { return not_built(); }
 int status_in(int, const char*, bool, FileStatus*) { return not_built(); }
 int open_regular_in(int, const char*, FileStatus*) { return not_built(); }
 int open_known_in(int, const char*) { return not_built(); }

@@ -1,0 +1,87 @@
+// Directory descriptors on POSIX: openat() and fstatat() relative to a
+// directory's descriptor, with O_NOFOLLOW where a link must be refused.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "textio/directory_descriptors.h"
+#include "textio/posix_calls.h"
+
+namespace tab2fixed {
+
+using posix::kept_if_regular;
+using posix::read_names;
+using posix::retried;
+using posix::under_free_name;
+
+bool directory_descriptors_supported() { return true; }
+
+int open_directory_path(const char* path) {
+  return retried([&] { return ::open(path, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC); });
+}
+
+int open_directory_in(int directory, const char* name) {
+  return retried(
+      [&] { return ::openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC); });
+}
+
+int list_directory_in(int directory, std::vector<std::string>* names) {
+  names->clear();
+  // The listing takes a descriptor of its own, which closedir() closes.
+  const int own = retried([&] { return ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (own < 0) return -1;
+  DIR* listing = ::fdopendir(own);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(own);
+    errno = error;
+    return -1;
+  }
+  return read_names(listing, names);
+}
+
+int status_in(int directory, const char* name, bool follow_links, FileStatus* status) {
+  struct stat from;
+  if (retried([&] { return ::fstatat(directory, name, &from, follow_links ? 0 : AT_SYMLINK_NOFOLLOW); }) < 0) return -1;
+  posix::fill_status(from, status);
+  return 0;
+}
+
+int open_regular_in(int directory, const char* name, FileStatus* status) {
+  return kept_if_regular(open_known_in(directory, name), status);
+}
+
+int open_known_in(int directory, const char* name) {
+  return retried([&] { return ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+}
+
+int create_pending_in(int directory, const FileStatus& directory_status, std::uint32_t mode, PendingFile* pending) {
+  *pending = PendingFile{};
+  pending->folder_fd = directory;
+  // Made with the bits it will have, so that no fchmod is needed after;
+  // no one may read it wider than its original before it is whole.
+  const mode_t bits = static_cast<mode_t>(mode & 0777 & ~creation_mask());
+  static const uid_t owner = ::geteuid();
+  static const gid_t group = ::getegid();
+  pending->made_known = true;
+  pending->owner = static_cast<std::uint32_t>(owner);
+  // A directory with the set-group-ID bit gives new files its group.
+  pending->group = (directory_status.mode & S_ISGID) != 0 ? directory_status.group : static_cast<std::uint32_t>(group);
+  pending->mode = static_cast<std::uint32_t>(bits);
+  pending->fd = retried([&] { return ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, bits); });
+  if (pending->fd >= 0) return 0;
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  return under_free_name("", &pending->named, [&](const char* name) {
+    pending->fd =
+        retried([&] { return ::openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, bits); });
+    return pending->fd < 0 ? -1 : 0;
+  });
+}
+
+}  // namespace tab2fixed
