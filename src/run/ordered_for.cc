@@ -55,10 +55,10 @@ void run_in_order(std::size_t count, unsigned threads, std::size_t chunk,
   shared.work = &work;
   shared.done = std::make_unique<std::atomic<bool>[]>(shared.runs);
   threads = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, shared.runs));
-  std::size_t told = 0;  // runs whose items were finished
+  std::size_t finished = 0;  // runs whose items were finished
   auto tell_done = [&] {
-    for (; told < shared.runs && shared.done[told].load(std::memory_order_acquire); ++told) {
-      for (std::size_t i = told * shared.chunk; i < std::min(count, (told + 1) * shared.chunk); ++i) finish(i);
+    for (; finished < shared.runs && shared.done[finished].load(std::memory_order_acquire); ++finished) {
+      for (std::size_t i = finished * shared.chunk; i < std::min(count, (finished + 1) * shared.chunk); ++i) finish(i);
     }
   };
   // The caller's thread tells what is done after each run it works on, so

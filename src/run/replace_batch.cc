@@ -22,7 +22,7 @@ std::string join(const std::string& folder, const std::string& relative) {
 // Renames the synced conversion of the job's file over the original, if
 // the original is still what was read.
 void replace_original(TreeJob* job) {
-  if (rename_pending_over(&job->pending, job->name.c_str(), job->status) < 0) {
+  if (rename_temporary_over(&job->pending, job->name.c_str(), job->status) < 0) {
     if (errno == EAGAIN) return fail(job, quoted(job->shown) + " changed while it was converted: left as it is");
     return fail(job, failure("cannot replace", job->shown, errno));
   }
@@ -76,13 +76,13 @@ void replace_batch(TreeJob* jobs, std::size_t first, std::size_t end, JobContext
       fail(&job, failure("cannot replace", job.shown, errno));
       // Its own random name is removed by path, the one way left.
       job.pending.named = join(join(job.root, job.folder), job.pending.named);
-      discard_pending(&job.pending);
+      discard_temporary(&job.pending);
       continue;
     }
     const auto held = system_of(job);
-    if (held != systems.end() && held->error != 0 && sync_named_pending(job.pending) < 0) {
+    if (held != systems.end() && held->error != 0 && sync_named_temporary(job.pending) < 0) {
       const int error = errno;
-      discard_pending(&job.pending);
+      discard_temporary(&job.pending);
       fail(&job, failure("cannot write", job.shown, error));
       continue;
     }

@@ -126,9 +126,9 @@ void finish_folders(const std::vector<TreeJob>& jobs, TreeReporter& reporter) {
     const std::string& path = job->destinations[0];
     if (set_path_mode(path.c_str(), job->status.mode) < 0 ||
         set_path_times(path.c_str(), job->status.accessed, job->status.modified) < 0) {
-      TreeJob told;
-      fail(&told, failure("cannot set the mode and times of", path, errno));
-      reporter.tell(told);
+      TreeJob failed;
+      fail(&failed, failure("cannot set the mode and times of", path, errno));
+      reporter.tell(failed);
     }
   }
 }

@@ -48,7 +48,7 @@ struct TreeJob {
   std::string report;          // report_change: what standard output shows of a file that would change
   int error = 0;               // of make_directory: 0 when the folder stands
   bool failed_folder = false;  // a folder of DEST that could not be made: no file of the counts
-  PendingFile pending;         // convert_in_place: written whole, to be synced and renamed
+  TemporaryFile pending;         // convert_in_place: written whole, to be synced and renamed
 };
 
 // Marks `job` failed with `message`, for standard error.

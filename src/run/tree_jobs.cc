@@ -75,7 +75,7 @@ std::string refusal(const TreeJob& job, FileVerdict verdict) {
 // Sorts the verdict of a conversion: a file whose conversion would drop
 // text fails the job, with `fd` closed and `pending` (when made)
 // discarded, and false returned; a failed read or write sets its error.
-bool sort_verdict(TreeJob* job, const FileResult& result, int fd, PendingFile* pending, int* read_error,
+bool sort_verdict(TreeJob* job, const FileResult& result, int fd, TemporaryFile* pending, int* read_error,
                   int* write_error) {
   switch (result.verdict) {
     case FileVerdict::converted:
@@ -84,7 +84,7 @@ bool sort_verdict(TreeJob* job, const FileResult& result, int fd, PendingFile* p
     case FileVerdict::text_after_end:
     case FileVerdict::binary:
       close_file(fd);
-      if (pending != nullptr) discard_pending(pending);
+      if (pending != nullptr) discard_temporary(pending);
       fail(job, refusal(*job, result.verdict));
       return false;
     case FileVerdict::read_failed:
@@ -102,14 +102,14 @@ bool sort_verdict(TreeJob* job, const FileResult& result, int fd, PendingFile* p
 // closes; in place the owner must be kept, a copy keeps it where it may,
 // as cp -p does. Returns false, with `pending` discarded and the job
 // failed, when that fails.
-bool keep_attributes(TreeJob* job, JobContext& context, int fd, PendingFile* pending, const FileStatus& status,
+bool keep_attributes(TreeJob* job, JobContext& context, int fd, TemporaryFile* pending, const FileStatus& status,
                      bool in_place, bool times) {
-  int kept = set_pending_attributes(*pending, status, true, times);
-  if (kept < 0 && !in_place && errno == EPERM) kept = set_pending_attributes(*pending, status, false, times);
+  int kept = set_temporary_attributes(*pending, status, true, times);
+  if (kept < 0 && !in_place && errno == EPERM) kept = set_temporary_attributes(*pending, status, false, times);
   if (kept < 0) {
     const int error = errno;
     close_file(fd);
-    discard_pending(pending);
+    discard_temporary(pending);
     fail(job, failure("cannot keep the mode, owner and group of", job->shown, error));
     return false;
   }
@@ -119,7 +119,7 @@ bool keep_attributes(TreeJob* job, JobContext& context, int fd, PendingFile* pen
   const int attributes_error = errno;
   close_file(fd);
   if (attributes < 0 && attributes_error != ENOTSUP && attributes_error != EPERM) {
-    discard_pending(pending);
+    discard_temporary(pending);
     fail(job, failure("cannot keep the extended attributes of", job->shown, attributes_error));
     return false;
   }
@@ -132,10 +132,10 @@ bool keep_attributes(TreeJob* job, JobContext& context, int fd, PendingFile* pen
 
 // Ends a job whose output is written, or failed: closes `fd`, discards
 // `pending`, fails the job on a read or write error and returns false.
-bool written(TreeJob* job, int fd, PendingFile* pending, int read_error, int write_error, const std::string& output) {
+bool written(TreeJob* job, int fd, TemporaryFile* pending, int read_error, int write_error, const std::string& output) {
   if (read_error == 0 && write_error == 0) return true;
   close_file(fd);
-  discard_pending(pending);
+  discard_temporary(pending);
   if (read_error != 0) {
     fail(job, failure("cannot read", job->shown, read_error));
   } else {
@@ -146,9 +146,9 @@ bool written(TreeJob* job, int fd, PendingFile* pending, int read_error, int wri
 
 // Gives the written `pending` the job's destination and makes the
 // further destinations hard links to it; returns false with the job failed.
-bool commit_copy(TreeJob* job, PendingFile* pending) {
+bool commit_copy(TreeJob* job, TemporaryFile* pending) {
   const std::string& destination = job->destinations[0];
-  if (commit_pending(pending, destination.c_str()) < 0) {
+  if (commit_temporary(pending, destination.c_str()) < 0) {
     fail(job, failure("cannot create", destination, errno));
     return false;
   }
@@ -170,11 +170,11 @@ void write_into(TreeJob* job, JobContext& context, bool convert) {
   int folder = -1;
   const int fd = open_planned(job, context, &folder, &status);
   if (fd < 0) return;
-  PendingFile pending;
+  TemporaryFile pending;
   bool created = false;
   int create_error = 0;
   auto make_output = [&]() -> int {
-    if (create_pending(destination.c_str(), &pending) < 0) {
+    if (create_temporary(destination.c_str(), &pending) < 0) {
       create_error = errno;
       return -1;
     }
@@ -232,19 +232,19 @@ void make_directory(TreeJob* job, const TreeJob* parent) {
 void convert_in_place(TreeJob* job, JobContext& context) {
   // The status is the walk's, asked for no second time: a file changed
   // or put in its place since then is caught before the rename, where
-  // the name is looked at again (see rename_pending_over()); the bytes
+  // the name is looked at again (see rename_temporary_over()); the bytes
   // read from any other file are then never installed.
   const FileStatus status = job->status;
   const int folder = context.cursor->open(job->root, job->folder);
   if (folder < 0) return fail(job, failure("cannot open", job->shown, errno));
   const int fd = open_known_in(folder, job->name.c_str());
   if (fd < 0) return fail(job, failure("cannot open", job->shown, errno));
-  PendingFile pending;
+  TemporaryFile pending;
   bool created = false;
   int create_error = 0;
   auto make_output = [&]() -> int {
     const FileStatus* folder_status = context.cursor->status();
-    if (folder_status == nullptr || create_pending_in(folder, *folder_status, status.mode, &pending) < 0) {
+    if (folder_status == nullptr || create_temporary_in(folder, *folder_status, status.mode, &pending) < 0) {
       create_error = errno;
       return -1;
     }
@@ -272,10 +272,10 @@ void convert_in_place(TreeJob* job, JobContext& context) {
   // by the batch's sync alone, for which one call a file would cost more
   // than it saves.
   const bool whole = syncs_whole_file_systems();
-  if ((whole ? (status.size < WRITE_OUT_AT_ONCE ? 0 : start_write_out(pending)) : sync_pending(pending)) < 0 ||
-      name_and_close_pending(&pending) < 0) {
+  if ((whole ? (status.size < WRITE_OUT_AT_ONCE ? 0 : start_write_out(pending)) : sync_temporary(pending)) < 0 ||
+      name_and_close_temporary(&pending) < 0) {
     const int error = errno;
-    discard_pending(&pending);
+    discard_temporary(&pending);
     return fail(job, failure("cannot write", job->shown, error));
   }
   job->pending = pending;

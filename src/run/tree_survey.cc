@@ -41,7 +41,7 @@ void survey_folder(const std::string& root, const SuffixSet& suffixes, Survey* s
         entry.chosen = found.chosen;
         if (found.status.identity.kind == FileKind::directory) {
           entry.kind = SurveyEntry::Kind::folder;
-        } else if (last_part(found.relative).starts_with(PENDING_PREFIX)) {
+        } else if (last_part(found.relative).starts_with(TEMPORARY_PREFIX)) {
           entry.kind = SurveyEntry::Kind::leftover;
         } else {
           any = any || found.chosen;

@@ -47,13 +47,13 @@ int open_regular_in(int directory, const char* name, FileStatus* status);
 // replaces the file; returns the descriptor, or -1 with errno set.
 int open_known_in(int directory, const char* name);
 
-// Makes a pending file (see PendingFile) in the directory open on `directory`,
+// Makes a pending file (see TemporaryFile) in the directory open on `directory`,
 // of status `directory_status`, with the permission bits of `mode` that the
 // creation mask lets through (set-id and sticky bits aside); the directory
 // must stay open until the file is committed or discarded, its names
 // then relative to that descriptor. The pending file's owner, group and
-// mode are known then, so that set_pending_attributes() asks nothing.
+// mode are known then, so that set_temporary_attributes() asks nothing.
 // Returns 0, or -1 with errno set.
-int create_pending_in(int directory, const FileStatus& directory_status, std::uint32_t mode, PendingFile* pending);
+int create_temporary_in(int directory, const FileStatus& directory_status, std::uint32_t mode, TemporaryFile* pending);
 
 }  // namespace tab2fixed

@@ -61,8 +61,8 @@ int open_known_in(int directory, const char* name) {
   return retried([&] { return ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
 }
 
-int create_pending_in(int directory, const FileStatus& directory_status, std::uint32_t mode, PendingFile* pending) {
-  *pending = PendingFile{};
+int create_temporary_in(int directory, const FileStatus& directory_status, std::uint32_t mode, TemporaryFile* pending) {
+  *pending = TemporaryFile{};
   pending->folder_fd = directory;
   // Made with the bits it will have, so that no fchmod is needed after;
   // no one may read it wider than its original before it is whole.

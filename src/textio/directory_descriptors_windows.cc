@@ -18,6 +18,6 @@ int list_directory_in(int, std::vector<std::string>*) { return not_built(); }
 int status_in(int, const char*, bool, FileStatus*) { return not_built(); }
 int open_regular_in(int, const char*, FileStatus*) { return not_built(); }
 int open_known_in(int, const char*) { return not_built(); }
-int create_pending_in(int, const FileStatus&, std::uint32_t, PendingFile*) { return not_built(); }
+int create_temporary_in(int, const FileStatus&, std::uint32_t, TemporaryFile*) { return not_built(); }
 
 }  // namespace tab2fixed

@@ -30,7 +30,7 @@ auto retried(Call call) {
 // The kind of file that the mode bits `mode` tell.
 FileKind kind_of(mode_t mode);
 
-// Fills *status from what stat() told.
+// Fills *status from what stat() gave.
 void fill_status(const struct stat& from, FileStatus* status);
 
 // `time` as the system's calls take it.
@@ -46,7 +46,7 @@ int kept_if_regular(int fd, FileStatus* status);
 int read_names(DIR* directory, std::vector<std::string>* names);
 
 // A name no one can guess beforehand, for a pending file beside its
-// destination, beginning with PENDING_PREFIX.
+// destination, beginning with TEMPORARY_PREFIX.
 std::string random_name();
 
 // Tries random names in `directory` (relative names when it is empty) until

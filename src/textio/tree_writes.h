@@ -61,7 +61,7 @@ int set_path_times(const char* path, const FileTime& accessed, const FileTime& m
 // A file being written to take a name only once it is whole: a file with
 // no name where the system has them (a killed run leaves nothing), else
 // one made exclusively under a random name beside its destination.
-struct PendingFile {
+struct TemporaryFile {
   int fd = -1;
   std::string named;   // the random name it has, or empty while it has none
   std::string folder;  // the directory it was made in, known by its path
@@ -76,7 +76,7 @@ struct PendingFile {
 
 // The prefix of a pending file's random name, which a later run
 // recognises as left by an earlier one: a whole conversion.
-inline constexpr char PENDING_PREFIX[] = ".tab2fixed-";
+inline constexpr char TEMPORARY_PREFIX[] = ".tab2fixed-";
 
 // The process's file creation mask; learnt on the first call, which must
 // come before any other thread makes files.
@@ -84,11 +84,11 @@ std::uint32_t creation_mask();
 
 // Makes a pending file in the directory of `destination`, readable and
 // writable by its owner only; returns 0, or -1 with errno set.
-int create_pending(const char* destination, PendingFile* pending);
+int create_temporary(const char* destination, TemporaryFile* pending);
 
 // Gives `pending` the mode, and when asked the owner and group (which may
 // then fail with EPERM) and the times, of `status`; returns 0, or -1.
-int set_pending_attributes(const PendingFile& pending, const FileStatus& status, bool owner, bool times);
+int set_temporary_attributes(const TemporaryFile& pending, const FileStatus& status, bool owner, bool times);
 
 // Copies every extended attribute of the file open on `from` (its ACL
 // among them) to the file open on `to`; returns 0, or -1 with errno set:
@@ -99,26 +99,26 @@ int copy_extended_attributes(int from, int to);
 
 // Asks the device to begin storing what was written to `pending`, without
 // waiting (a hint where the system has no such call); returns 0, or -1.
-int start_write_out(const PendingFile& pending);
+int start_write_out(const TemporaryFile& pending);
 
 // Forces what was written to `pending` to the device; returns 0, or -1.
-int sync_pending(const PendingFile& pending);
+int sync_temporary(const TemporaryFile& pending);
 
 // Gives `pending` the name `destination`, in one step as seen by anyone
 // else: a file there, never a directory, is replaced, a symbolic link there
 // replaced and not followed. Closes the file either way; on failure no
 // new name is left behind. Returns 0, or -1 with errno set.
-int commit_pending(PendingFile* pending, const char* destination);
+int commit_temporary(TemporaryFile* pending, const char* destination);
 
 // Closes and removes `pending`, if it is still open, and its name if it
 // has one.
-void discard_pending(PendingFile* pending);
+void discard_temporary(TemporaryFile* pending);
 
 // Gives the whole `pending` a random name beside its destination, if it
 // has none yet, and closes it, so that a batch of files holds no
 // descriptor while it waits for its sync; returns 0, or -1 with errno set,
 // `pending` then discarded.
-int name_and_close_pending(PendingFile* pending);
+int name_and_close_temporary(TemporaryFile* pending);
 
 // True where one call stores every file of a file system at once
 // (syncfs); elsewhere each file is synced by itself before it is named.
@@ -137,13 +137,13 @@ int sync_file_system(int fd);
 
 // Forces the named, closed `pending` to the device by itself; returns 0,
 // or -1 with errno set.
-int sync_named_pending(const PendingFile& pending);
+int sync_named_temporary(const TemporaryFile& pending);
 
 // Renames the named, closed `pending` over `destination` (a name in its
 // directory when that is known by a descriptor), unless the file there is no
 // longer `expected` (another inode, size or time: changed during the run),
 // which fails with EAGAIN. On failure the name is removed. Returns 0, or
 // -1 with errno set.
-int rename_pending_over(PendingFile* pending, const char* destination, const FileStatus& expected);
+int rename_temporary_over(TemporaryFile* pending, const char* destination, const FileStatus& expected);
 
 }  // namespace tab2fixed

@@ -40,7 +40,7 @@ std::string random_name() {
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
   x ^= x >> 31;
   static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = PENDING_PREFIX;
+  std::string name = TEMPORARY_PREFIX;
   for (int i = 0; i < 12; ++i, x /= 36) name += LETTERS[x % 36];
   return name;
 }
@@ -75,12 +75,12 @@ int link_nameless(int fd, int at, const char* path) {
 
 // The directory a pending file's names are relative to: its descriptor, or
 // the current directory for a pending file known by paths.
-int at_folder(const PendingFile& pending) { return pending.folder_fd >= 0 ? pending.folder_fd : AT_FDCWD; }
+int at_folder(const TemporaryFile& pending) { return pending.folder_fd >= 0 ? pending.folder_fd : AT_FDCWD; }
 
 // Gives `pending` a random name beside its destination, if it has none
 // yet, and closes it either way; returns 0, or the errno of the first
 // failure.
-int named_and_closed(PendingFile* pending) {
+int named_and_closed(TemporaryFile* pending) {
   int error = 0;
   if (pending->named.empty() &&
       under_free_name(pending->folder, &pending->named,
@@ -177,8 +177,8 @@ std::uint32_t creation_mask() {
   return mask;
 }
 
-int create_pending(const char* destination, PendingFile* pending) {
-  *pending = PendingFile{};
+int create_temporary(const char* destination, TemporaryFile* pending) {
+  *pending = TemporaryFile{};
   pending->folder = folder_of(destination);
   // A file without a name vanishes with the process that made it, however
   // the process ends. File systems without them get a random name.
@@ -191,7 +191,7 @@ int create_pending(const char* destination, PendingFile* pending) {
   });
 }
 
-int set_pending_attributes(const PendingFile& pending, const FileStatus& status, bool owner, bool times) {
+int set_temporary_attributes(const TemporaryFile& pending, const FileStatus& status, bool owner, bool times) {
   // The owner first: a change of owner clears the set-id bits.
   if (owner) {
     FileStatus now;
@@ -256,7 +256,7 @@ int copy_extended_attributes(int from, int to) {
 #endif
 }
 
-int start_write_out(const PendingFile& pending) {
+int start_write_out(const TemporaryFile& pending) {
 #ifdef SYNC_FILE_RANGE_WRITE
   return retried([&] { return ::sync_file_range(pending.fd, 0, 0, SYNC_FILE_RANGE_WRITE); });
 #else
@@ -265,9 +265,9 @@ int start_write_out(const PendingFile& pending) {
 #endif
 }
 
-int sync_pending(const PendingFile& pending) { return retried([&] { return ::fsync(pending.fd); }); }
+int sync_temporary(const TemporaryFile& pending) { return retried([&] { return ::fsync(pending.fd); }); }
 
-int commit_pending(PendingFile* pending, const char* destination) {
+int commit_temporary(TemporaryFile* pending, const char* destination) {
   // The close is the last word on what was written: only after it does
   // the file take its name.
   int error = named_and_closed(pending);
@@ -285,17 +285,17 @@ int commit_pending(PendingFile* pending, const char* destination) {
   return -1;
 }
 
-void discard_pending(PendingFile* pending) {
+void discard_temporary(TemporaryFile* pending) {
   if (pending->fd >= 0) ::close(pending->fd);
   pending->fd = -1;
   if (!pending->named.empty()) ::unlinkat(at_folder(*pending), pending->named.c_str(), 0);
   pending->named.clear();
 }
 
-int name_and_close_pending(PendingFile* pending) {
+int name_and_close_temporary(TemporaryFile* pending) {
   const int error = named_and_closed(pending);
   if (error == 0) return 0;
-  discard_pending(pending);
+  discard_temporary(pending);
   errno = error;
   return -1;
 }
@@ -322,7 +322,7 @@ int sync_file_system(int fd) {
 #endif
 }
 
-int sync_named_pending(const PendingFile& pending) {
+int sync_named_temporary(const TemporaryFile& pending) {
   const int fd = retried(
       [&] { return ::openat(at_folder(pending), pending.named.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
   if (fd < 0) return -1;
@@ -333,7 +333,7 @@ int sync_named_pending(const PendingFile& pending) {
   return result;
 }
 
-int rename_pending_over(PendingFile* pending, const char* destination, const FileStatus& expected) {
+int rename_temporary_over(TemporaryFile* pending, const char* destination, const FileStatus& expected) {
   struct stat now;
   int error = 0;
   const int at = at_folder(*pending);
@@ -351,7 +351,7 @@ int rename_pending_over(PendingFile* pending, const char* destination, const Fil
     pending->named.clear();
     return 0;
   }
-  discard_pending(pending);
+  discard_temporary(pending);
   errno = error;
   return -1;
 }

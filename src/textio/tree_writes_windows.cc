@@ -24,21 +24,21 @@ int make_directory(const char*, std::uint32_t) { return not_built(); }
 int set_path_mode(const char*, std::uint32_t) { return not_built(); }
 int set_path_times(const char*, const FileTime&, const FileTime&) { return not_built(); }
 std::uint32_t creation_mask() { return 0; }
-int create_pending(const char*, PendingFile* pending) {
-  *pending = PendingFile{};
+int create_temporary(const char*, TemporaryFile* pending) {
+  *pending = TemporaryFile{};
   return not_built();
 }
-int set_pending_attributes(const PendingFile&, const FileStatus&, bool, bool) { return not_built(); }
+int set_temporary_attributes(const TemporaryFile&, const FileStatus&, bool, bool) { return not_built(); }
 int copy_extended_attributes(int, int) { return not_built(); }
-int start_write_out(const PendingFile&) { return not_built(); }
-int sync_pending(const PendingFile&) { return not_built(); }
-int commit_pending(PendingFile*, const char*) { return not_built(); }
-void discard_pending(PendingFile*) {}
-int name_and_close_pending(PendingFile*) { return not_built(); }
+int start_write_out(const TemporaryFile&) { return not_built(); }
+int sync_temporary(const TemporaryFile&) { return not_built(); }
+int commit_temporary(TemporaryFile*, const char*) { return not_built(); }
+void discard_temporary(TemporaryFile*) {}
+int name_and_close_temporary(TemporaryFile*) { return not_built(); }
 bool syncs_whole_file_systems() { return false; }
 int open_directory_to_sync(int) { return not_built(); }
 int sync_file_system(int) { return not_built(); }
-int sync_named_pending(const PendingFile&) { return not_built(); }
-int rename_pending_over(PendingFile*, const char*, const FileStatus&) { return not_built(); }
+int sync_named_temporary(const TemporaryFile&) { return not_built(); }
+int rename_temporary_over(TemporaryFile*, const char*, const FileStatus&) { return not_built(); }
 
 }  // namespace tab2fixed

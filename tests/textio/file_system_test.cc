@@ -170,14 +170,14 @@ TEST(FileSystem, FolderDescriptorsNeverFollowALinkAndCheckBeforeTheRename) {
   close_file(in);
   for (const bool changed : {false, true}) {
     SCOPED_TRACE(changed ? "changed" : "unchanged");
-    PendingFile pending;
-    ASSERT_EQ(0, create_pending_in(real, folder, original.mode, &pending));
+    TemporaryFile pending;
+    ASSERT_EQ(0, create_temporary_in(real, folder, original.mode, &pending));
     ASSERT_EQ(3, write_file(pending.fd, "new", 3));
-    ASSERT_EQ(0, set_pending_attributes(pending, original, true, false));
-    ASSERT_EQ(0, name_and_close_pending(&pending));
+    ASSERT_EQ(0, set_temporary_attributes(pending, original, true, false));
+    ASSERT_EQ(0, name_and_close_temporary(&pending));
     ASSERT_FALSE(pending.named.empty());
     if (changed) testing::write_file(dir.path("real/a.f"), "edited meanwhile");
-    const int renamed = rename_pending_over(&pending, "a.f", original);
+    const int renamed = rename_temporary_over(&pending, "a.f", original);
     if (changed) {
       EXPECT_EQ(-1, renamed);
       EXPECT_EQ(EAGAIN, errno);
