@@ -16,6 +16,34 @@ bool ends_without_case(std::string_view name, std::string_view suffix) {
   return std::equal(end.begin(), end.end(), suffix.begin(), [](char a, char b) { return lower(a) == b; });
 }
 
+// Fills *entry for `name`, listed in the directory whose path with a
+// slash is `prefix`, learning its status by `learn(follow_links, status)`;
+// returns false, having handed `fail` any failure but a vanished entry's,
+// when its status cannot be learnt.
+template <typename Learn>
+bool describe(const std::string& prefix, const std::string& relative, const std::string& name,
+              const SuffixSet& suffixes, Learn learn,
+              const std::function<void(const std::string& path, int error)>& fail, TreeEntry* entry) {
+  entry->path = prefix + name;
+  entry->relative = relative.empty() ? name : relative + '/' + name;
+  if (learn(false, &entry->status) < 0) {
+    if (errno != ENOENT) fail(entry->path, errno);
+    return false;
+  }
+  entry->named_kind = entry->status.identity.kind;
+  entry->dangling = false;
+  entry->named_error = 0;
+  if (entry->named_kind == FileKind::symbolic_link) {
+    FileStatus named;
+    entry->dangling = learn(true, &named) < 0;
+    entry->named_error = entry->dangling ? errno : 0;
+    entry->named_kind = entry->dangling ? FileKind::other : named.identity.kind;
+  }
+  entry->chosen = entry->named_kind != FileKind::directory &&
+                  (entry->dangling || entry->named_kind == FileKind::regular) && suffixes.matches(name);
+  return true;
+}
+
 void walk_folder(const std::string& root, const std::string& relative, const SuffixSet& suffixes,
                  const std::function<void(const TreeEntry& entry)>& visit,
                  const std::function<void(const std::string& path, int error)>& fail) {
@@ -29,23 +57,10 @@ void walk_folder(const std::string& root, const std::string& relative, const Suf
   const std::string prefix = directory.ends_with('/') ? directory : directory + '/';
   for (const std::string& name : names) {
     TreeEntry entry;
-    entry.path = prefix + name;
-    entry.relative = relative.empty() ? name : relative + '/' + name;
-    if (status_of_path(entry.path.c_str(), false, &entry.status) < 0) {
-      if (errno != ENOENT) fail(entry.path, errno);
-      continue;
-    }
-    entry.named_kind = entry.status.identity.kind;
-    entry.dangling = false;
-    entry.named_error = 0;
-    if (entry.named_kind == FileKind::symbolic_link) {
-      FileStatus named;
-      entry.dangling = status_of_path(entry.path.c_str(), true, &named) < 0;
-      entry.named_error = entry.dangling ? errno : 0;
-      entry.named_kind = entry.dangling ? FileKind::other : named.identity.kind;
-    }
-    entry.chosen = entry.named_kind != FileKind::directory &&
-                   (entry.dangling || entry.named_kind == FileKind::regular) && suffixes.matches(name);
+    const auto by_path = [&](bool follow, FileStatus* status) {
+      return status_of_path((prefix + name).c_str(), follow, status);
+    };
+    if (!describe(prefix, relative, name, suffixes, by_path, fail, &entry)) continue;
     visit(entry);
     if (entry.status.identity.kind == FileKind::directory) walk_folder(root, entry.relative, suffixes, visit, fail);
   }
@@ -66,23 +81,10 @@ void walk_folder_in(int fd, const std::string& directory, const std::string& rel
   const std::string prefix = directory.ends_with('/') ? directory : directory + '/';
   for (const std::string& name : names) {
     TreeEntry entry;
-    entry.path = prefix + name;
-    entry.relative = relative.empty() ? name : relative + '/' + name;
-    if (status_in(fd, name.c_str(), false, &entry.status) < 0) {
-      if (errno != ENOENT) fail(entry.path, errno);
-      continue;
-    }
-    entry.named_kind = entry.status.identity.kind;
-    entry.dangling = false;
-    entry.named_error = 0;
-    if (entry.named_kind == FileKind::symbolic_link) {
-      FileStatus named;
-      entry.dangling = status_in(fd, name.c_str(), true, &named) < 0;
-      entry.named_error = entry.dangling ? errno : 0;
-      entry.named_kind = entry.dangling ? FileKind::other : named.identity.kind;
-    }
-    entry.chosen = entry.named_kind != FileKind::directory &&
-                   (entry.dangling || entry.named_kind == FileKind::regular) && suffixes.matches(name);
+    const auto in_directory = [&](bool follow, FileStatus* status) {
+      return status_in(fd, name.c_str(), follow, status);
+    };
+    if (!describe(prefix, relative, name, suffixes, in_directory, fail, &entry)) continue;
     visit(entry);
     if (entry.status.identity.kind != FileKind::directory) continue;
     const int child = open_directory_in(fd, name.c_str());
