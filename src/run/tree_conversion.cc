@@ -14,6 +14,7 @@
 #include "run/tree_plan.h"
 #include "run/tree_report.h"
 #include "run/tree_survey.h"
+#include "textio/directory_descriptors.h"
 #include "textio/file_system.h"
 #include "textio/process.h"
 #include "textio/tree_writes.h"
@@ -105,11 +106,12 @@ bool prepare_destination(const std::string& destination, const std::vector<std::
 
 // Makes the folders of DEST that the plan needs, in its order, before any
 // file is written into them; a job whose folder could not be made fails.
-void make_folders(std::vector<TreeJob>& jobs) {
+void make_folders(std::vector<TreeJob>& jobs, const std::string& destination) {
+  FolderCursor cursor;
   for (TreeJob& job : jobs) {
     const TreeJob* parent = job.folder_job == TreeJob::NO_JOB ? nullptr : &jobs[job.folder_job];
     if (job.kind == TreeJob::Kind::make_directory) {
-      make_directory(&job, parent);
+      make_directory(&job, parent, cursor, destination);
     } else if (parent != nullptr && parent->error != 0 && job.outcome != Outcome::failed) {
       job.kind = TreeJob::Kind::say;
       job.note.clear();
@@ -119,13 +121,22 @@ void make_folders(std::vector<TreeJob>& jobs) {
 }
 
 // The folders made take the modes and times of theirs in the source once
-// all they hold is written, the deepest first.
-void finish_folders(const std::vector<TreeJob>& jobs, TreeReporter& reporter) {
+// all they hold is written, the deepest first; each is opened from
+// `destination` down, through no link, and set by its own descriptor.
+void finish_folders(const std::vector<TreeJob>& jobs, const std::string& destination, TreeReporter& reporter) {
+  FolderCursor cursor;
   for (auto job = jobs.rbegin(); job != jobs.rend(); ++job) {
     if (job->kind != TreeJob::Kind::make_directory || job->error != 0 || !job->status_known) continue;
     const std::string& path = job->destinations[0];
-    if (set_path_mode(path.c_str(), job->status.mode) < 0 ||
-        set_path_times(path.c_str(), job->status.accessed, job->status.modified) < 0) {
+    std::string name;
+    const int parent = open_destination_folder(cursor, destination, path, &name);
+    const int folder = parent < 0 ? -1 : open_directory_in(parent, name.c_str());
+    const int set = folder < 0 ? -1 : set_directory_mode_and_times(folder, job->status.mode, job->status.accessed,
+                                                                   job->status.modified);
+    const int error = errno;
+    if (folder >= 0) close_file(folder);
+    if (set < 0) {
+      errno = error;
       TreeJob failed;
       fail(&failed, failure("cannot set the mode and times of", path, errno));
       reporter.tell(failed);
@@ -152,9 +163,18 @@ TreeResult convert_tree(const TreeOptions& options, const std::vector<std::strin
   plan_options.suffixes = options.suffixes;
   const Survey survey = survey_tree(paths, options.suffixes, to_folder ? &options.destination : nullptr);
   std::vector<TreeJob> jobs = plan_tree(survey, plan_options);
-  if (to_folder) make_folders(jobs);
-  std::size_t deepest = 1;
-  for (const TreeJob& job : jobs) deepest = std::max(deepest, FolderCursor::depth(job.folder));
+  if (to_folder) make_folders(jobs, options.destination);
+  // Under --to a thread holds its cursor in DEST as well, and for a hard
+  // link a second one there while the first is open.
+  std::size_t deepest = 1, deepest_destination = 0;
+  for (const TreeJob& job : jobs) {
+    deepest = std::max(deepest, FolderCursor::depth(job.folder));
+    for (const std::string& path : job.destinations) {
+      if (!to_folder || path.size() < options.destination.size()) continue;
+      deepest_destination = std::max(deepest_destination, FolderCursor::depth(path.substr(options.destination.size())));
+    }
+  }
+  deepest += 2 * deepest_destination;
 
   // Ctrl-C lets the files begun be finished, so that none is left behind
   // under a pending name; the rest are not begun.
@@ -170,6 +190,7 @@ TreeResult convert_tree(const TreeOptions& options, const std::vector<std::strin
       jobs.size(), threads, batch,
       [&](std::size_t first, std::size_t end) {
         FolderCursor cursor;
+        FolderCursor destination_cursor;
         JobContext context;
         context.conversion = &options.conversion;
         context.line_end = options.line_end;
@@ -178,12 +199,14 @@ TreeResult convert_tree(const TreeOptions& options, const std::vector<std::strin
         context.diff = options.mode == TreeOptions::Mode::diff;
         context.attributes_refused = &attributes_refused;
         context.cursor = &cursor;
+        context.destination = &options.destination;
+        context.destination_cursor = &destination_cursor;
         if (!to_folder && !report_only) return replace_batch(jobs.data(), first, end, context, interrupted);
         for (std::size_t i = first; i < end && interrupted.load() == 0; ++i) perform(&jobs[i], context);
       },
       [&](std::size_t i) { reporter.tell(jobs[i]); });
   release_interrupts();
-  finish_folders(jobs, reporter);
+  if (to_folder) finish_folders(jobs, options.destination, reporter);
   if (interrupted.load() != 0) complain(PROGRAM, "interrupted: the files not yet begun were left as they are");
   if ((survey.walked && !report_only) || interrupted.load() != 0) reporter.summarize(options.copy_others);
   if (!reporter.all_well()) return {FAILURE_STATUS, interrupted.load()};

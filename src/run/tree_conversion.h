@@ -45,7 +45,7 @@ struct TreeResult {
 // Converts each FILE of `paths`, whatever its name, and each chosen file
 // under each FOLDER of `paths`, as `options` say: the folders are walked,
 // the jobs planned from what the walk found (see plan_tree()), then done
-// on up to `threads` threads and told in the order of the plan. Names
+// on up to `threads` threads and reported in the order of the plan. Names
 // each file that fails on standard error with its reason and goes on;
 // after a FOLDER, ends with the counts on standard error. Returns 0 when
 // every file was converted, copied or left as already converted, else

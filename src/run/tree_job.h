@@ -1,5 +1,5 @@
 // One thing a tree run does: planned from what the walk found, done by a
-// worker thread, then counted and told in the order of the plan.
+// worker thread, then counted and reported in the order of the plan.
 #pragma once
 
 #include <cstddef>

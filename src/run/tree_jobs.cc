@@ -144,16 +144,21 @@ bool written(TreeJob* job, int fd, TemporaryFile* pending, int read_error, int w
   return false;
 }
 
-// Gives the written `pending` the job's destination and makes the
-// further destinations hard links to it; returns false with the job failed.
-bool commit_copy(TreeJob* job, TemporaryFile* pending) {
+// Gives the written `pending`, made in the folder open on `folder`, the
+// job's destination `name` there and makes the further destinations hard
+// links to it; returns false with the job failed.
+bool commit_copy(TreeJob* job, JobContext& context, TemporaryFile* pending, int folder, const std::string& name) {
   const std::string& destination = job->destinations[0];
-  if (commit_temporary(pending, destination.c_str()) < 0) {
+  if (commit_temporary(pending, name.c_str()) < 0) {
     fail(job, failure("cannot create", destination, errno));
     return false;
   }
   for (std::size_t i = 1; i < job->destinations.size(); ++i) {
-    if (make_hard_link(destination.c_str(), job->destinations[i].c_str()) < 0) {
+    // The further folder is held by a cursor of its own while both are open.
+    FolderCursor other;
+    std::string other_name;
+    const int other_folder = open_destination_folder(other, *context.destination, job->destinations[i], &other_name);
+    if (other_folder < 0 || make_hard_link_in(folder, name.c_str(), other_folder, other_name.c_str()) < 0) {
       fail(job, failure("cannot create", job->destinations[i], errno));
       return false;
     }
@@ -173,8 +178,13 @@ void write_into(TreeJob* job, JobContext& context, bool convert) {
   TemporaryFile pending;
   bool created = false;
   int create_error = 0;
+  int output_folder = -1;
+  std::string output_name;
   auto make_output = [&]() -> int {
-    if (create_temporary(destination.c_str(), &pending) < 0) {
+    output_folder =
+        open_destination_folder(*context.destination_cursor, *context.destination, destination, &output_name);
+    const FileStatus* folder_status = output_folder < 0 ? nullptr : context.destination_cursor->status();
+    if (folder_status == nullptr || create_temporary_in(output_folder, *folder_status, 0600, &pending) < 0) {
       create_error = errno;
       return -1;
     }
@@ -199,7 +209,7 @@ void write_into(TreeJob* job, JobContext& context, bool convert) {
   }
   if (!written(job, fd, &pending, read_error, write_error, destination)) return;
   if (!keep_attributes(job, context, fd, &pending, status, false, true)) return;
-  if (!commit_copy(job, &pending)) return;
+  if (!commit_copy(job, context, &pending, output_folder, output_name)) return;
   if (job->outcome == Outcome::skipped) return;
   job->outcome = convert ? Outcome::converted : Outcome::copied;
   job->note = quoted(job->shown) + (convert ? ": converted" : ": copied");
@@ -207,16 +217,33 @@ void write_into(TreeJob* job, JobContext& context, bool convert) {
 
 }  // namespace
 
-void make_directory(TreeJob* job, const TreeJob* parent) {
+int open_destination_folder(FolderCursor& cursor, const std::string& destination, const std::string& path,
+                            std::string* name) {
+  const std::string prefix = destination.ends_with('/') ? destination : destination + '/';
+  if (!path.starts_with(prefix) || path.size() == prefix.size()) {
+    errno = EINVAL;
+    return -1;
+  }
+  const std::string rest = path.substr(prefix.size());
+  const std::size_t slash = rest.rfind('/');
+  *name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+  return cursor.open(destination, slash == std::string::npos ? std::string() : rest.substr(0, slash));
+}
+
+void make_directory(TreeJob* job, const TreeJob* parent, FolderCursor& cursor, const std::string& destination) {
   const std::string& path = job->destinations[0];
   int error = 0;
+  std::string name;
+  int folder = -1;
   if (parent != nullptr && parent->error != 0) {
     error = parent->error;
-  } else if (tab2fixed::make_directory(path.c_str(), 0700) < 0) {
+  } else if ((folder = open_destination_folder(cursor, destination, path, &name)) < 0) {
+    error = errno;
+  } else if (make_directory_in(folder, name.c_str(), 0700) < 0) {
     error = errno;
     FileStatus there;
     // A folder of an earlier run is used again; a link is never followed.
-    if (error == EEXIST && status_of_path(path.c_str(), false, &there) == 0 &&
+    if (error == EEXIST && status_in(folder, name.c_str(), false, &there) == 0 &&
         there.identity.kind == FileKind::directory) {
       error = 0;
     }
@@ -287,11 +314,13 @@ void copy_file(TreeJob* job, JobContext& context) { write_into(job, context, fal
 
 void copy_link(TreeJob* job, JobContext& context) {
   const std::string& destination = job->destinations[0];
-  if (make_symbolic_link(job->link_text.c_str(), destination.c_str()) < 0) {
+  std::string name;
+  const int folder = open_destination_folder(*context.destination_cursor, *context.destination, destination, &name);
+  if (folder < 0 || make_symbolic_link_in(job->link_text.c_str(), folder, name.c_str()) < 0) {
     return fail(job, failure("cannot create", destination, errno));
   }
   // Only the times of a link can be kept; its mode means nothing.
-  if (set_path_times(destination.c_str(), job->status.accessed, job->status.modified) < 0) {
+  if (set_times_in(folder, name.c_str(), job->status.accessed, job->status.modified) < 0) {
     return fail(job, failure("cannot set the times of", destination, errno));
   }
   job->outcome = context.copy_others ? Outcome::copied : Outcome::none;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "convert/conversion_options.h"
 #include "run/folder_cursor.h"
@@ -20,12 +21,25 @@ struct JobContext {
   bool diff = false;         // report_change: the unified diff, not the path
   std::atomic<bool>* attributes_refused = nullptr;  // extended attributes refused once: said once
   FolderCursor* cursor = nullptr;
+  // --to: DEST as given, and the cursor of the thread's folder in it, so
+  // that every write under DEST goes through descriptors opened from DEST
+  // down and follows no link.
+  const std::string* destination = nullptr;
+  FolderCursor* destination_cursor = nullptr;
 };
 
-// Makes the folder of a make_directory job (a folder of an earlier run is
-// used again, a link is never followed); fails it, with the error that
-// stopped its parent, when its parent's job `parent` failed.
-void make_directory(TreeJob* job, const TreeJob* parent);
+// Opens with `cursor` the folder that holds `path`, a path under
+// `destination` as destination_of() makes it, from `destination` down
+// and through no link, and sets *name to its last part; returns the
+// descriptor, held by the cursor, or -1 with errno set.
+int open_destination_folder(FolderCursor& cursor, const std::string& destination, const std::string& path,
+                            std::string* name);
+
+// Makes the folder of a make_directory job in its parent under
+// `destination`, opened with `cursor` (a folder of an earlier run is used
+// again, a link is never followed); fails it, with the error that stopped
+// its parent, when its parent's job `parent` failed.
+void make_directory(TreeJob* job, const TreeJob* parent, FolderCursor& cursor, const std::string& destination);
 
 // Writes the conversion of the job's file beside it under a pending name,
 // synced or its writeback begun, for replace_batch() to rename over it;

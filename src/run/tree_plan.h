@@ -1,5 +1,5 @@
 // The plan of a tree run: a pure function from what the survey found (and
-// the options) to the jobs, in the order their results are told; it reads
+// the options) to the jobs, in the order their results are reported; it reads
 // no file, so that every decision is tested without any.
 #pragma once
 

@@ -56,4 +56,29 @@ int open_known_in(int directory, const char* name);
 // Returns 0, or -1 with errno set.
 int create_temporary_in(int directory, const FileStatus& directory_status, std::uint32_t mode, TemporaryFile* pending);
 
+// Makes the directory `name` in the directory open on `directory`, with
+// `mode` less the creation mask; returns 0, or -1 with errno set (EEXIST
+// when the name is taken, by a link among others).
+int make_directory_in(int directory, const char* name, std::uint32_t mode);
+
+// Makes `name` in the directory open on `directory` a symbolic link holding
+// `target`, made under a random name beside it and renamed over it, so that
+// `name` never stands missing; returns 0, or -1 with errno set.
+int make_symbolic_link_in(const char* target, int directory, const char* name);
+
+// Makes `name` in the directory open on `to` a hard link to the file
+// `existing` in the directory open on `from`, following no symbolic link
+// and replacing what stands there in one step (a name of that file already
+// is kept); returns 0, or -1 with errno set.
+int make_hard_link_in(int from, const char* existing, int to, const char* name);
+
+// Sets the access and modification times of `name` in the directory open
+// on `directory`, of a symbolic link itself; returns 0, or -1 with errno set.
+int set_times_in(int directory, const char* name, const FileTime& accessed, const FileTime& modified);
+
+// Sets the mode, then the access and modification times, of the directory
+// open on `directory` itself; returns 0, or -1 with errno set.
+int set_directory_mode_and_times(int directory, std::uint32_t mode, const FileTime& accessed,
+                                 const FileTime& modified);
+
 }  // namespace tab2fixed

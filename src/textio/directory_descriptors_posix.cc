@@ -18,6 +18,7 @@ namespace tab2fixed {
 using posix::kept_if_regular;
 using posix::read_names;
 using posix::retried;
+using posix::to_timespec;
 using posix::under_free_name;
 
 bool directory_descriptors_supported() { return true; }
@@ -82,6 +83,57 @@ int create_temporary_in(int directory, const FileStatus& directory_status, std::
         retried([&] { return ::openat(directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, bits); });
     return pending->fd < 0 ? -1 : 0;
   });
+}
+
+namespace {
+
+// Makes a name in the directory open on `directory` with `make` under a
+// random name, then renames it over `name`; returns 0, or -1 with errno set.
+template <typename Make>
+int make_then_rename_in(int directory, const char* name, Make make) {
+  std::string named;
+  if (under_free_name("", &named, make) < 0) return -1;
+  if (retried([&] { return ::renameat(directory, named.c_str(), directory, name); }) == 0) return 0;
+  const int error = errno;
+  ::unlinkat(directory, named.c_str(), 0);
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
+int make_directory_in(int directory, const char* name, std::uint32_t mode) {
+  return retried([&] { return ::mkdirat(directory, name, static_cast<mode_t>(mode)); });
+}
+
+int make_symbolic_link_in(const char* target, int directory, const char* name) {
+  return make_then_rename_in(directory, name, [&](const char* made) { return ::symlinkat(target, directory, made); });
+}
+
+int make_hard_link_in(int from, const char* existing, int to, const char* name) {
+  // A rename between two names of one file does nothing, and would leave
+  // the random name behind: a link that is there already is kept.
+  struct stat one, other;
+  if (::fstatat(from, existing, &one, AT_SYMLINK_NOFOLLOW) == 0 &&
+      ::fstatat(to, name, &other, AT_SYMLINK_NOFOLLOW) == 0 && one.st_dev == other.st_dev &&
+      one.st_ino == other.st_ino) {
+    return 0;
+  }
+  return make_then_rename_in(to, name, [&](const char* made) {
+    return retried([&] { return ::linkat(from, existing, to, made, 0); });
+  });
+}
+
+int set_times_in(int directory, const char* name, const FileTime& accessed, const FileTime& modified) {
+  const struct timespec times[2] = {to_timespec(accessed), to_timespec(modified)};
+  return retried([&] { return ::utimensat(directory, name, times, AT_SYMLINK_NOFOLLOW); });
+}
+
+int set_directory_mode_and_times(int directory, std::uint32_t mode, const FileTime& accessed,
+                                 const FileTime& modified) {
+  if (retried([&] { return ::fchmod(directory, static_cast<mode_t>(mode)); }) < 0) return -1;
+  const struct timespec times[2] = {to_timespec(accessed), to_timespec(modified)};
+  return retried([&] { return ::futimens(directory, times); });
 }
 
 }  // namespace tab2fixed

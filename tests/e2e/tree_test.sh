@@ -424,6 +424,51 @@ case_folder_swapped_for_a_link_is_not_followed() {
   [ -z "$(find other t -name '.tab2fixed-*')" ] || fail "a pending file was left"
 }
 
+# A folder of an existing DEST swapped for a link to a folder outside it
+# while the run writes there: the run opens DEST's folders from DEST down
+# through no link, so nothing is written outside and the failure is named.
+case_destination_folder_swapped_for_a_link_is_not_followed() {
+  needs strace "slowing every open"
+  unsanitized_only "strace"
+  make_source t/zz/x.f
+  mkdir -p dest/zz outside
+  strace -f -qq -o trace -e trace=openat,getdents64,/^mkdir -e inject=openat:delay_enter=300000 \
+    "$prog" --to=dest -j 1 t >out 2>err &
+  local pid=$! waited=0
+  # The folders of DEST are made (here found) before any file is written.
+  until grep -q 'mkdir.*"\(dest/\)\?zz"' trace 2>/dev/null; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -lt 1000 ] || fail "the run never made dest/zz: $(cat trace)"
+  done
+  mv dest/zz dest/zz.away
+  ln -s ../outside dest/zz
+  wait "$pid"
+  status=$?
+  expect_status 255
+  # Under an emulator the swap may land before the folder is looked at:
+  # then the folder is refused.
+  grep -q "^tab2fixed: cannot create 'dest/zz/x.f': \|^tab2fixed: cannot create folder 'dest/zz': " err ||
+    fail "the swapped folder was not named: $(cat err)"
+  [ -z "$(find outside -mindepth 1)" ] || fail "written outside DEST: $(find outside)"
+  [ -L dest/zz ] || fail "dest/zz is no longer the link"
+}
+
+# A link that stands in DEST where a folder is to be made is refused,
+# never followed.
+case_destination_link_is_refused() {
+  make_source t/zz/x.f
+  make_source t/top.f
+  mkdir -p dest outside
+  ln -s ../outside dest/zz
+  run --to=dest t
+  expect_status 255
+  grep -q "^tab2fixed: cannot create folder 'dest/zz': " err || fail "the link was not named: $(cat err)"
+  [ -z "$(find outside -mindepth 1)" ] || fail "written outside DEST: $(find outside)"
+  [ -L dest/zz ] || fail "dest/zz is no longer the link"
+  [ -f dest/top.f ] || fail "the file beside the link was not written"
+}
+
 # Extended attributes and the ACL are kept by --in-place and --to: a
 # named user keeps access, and the group bits stay the ACL's mask.
 case_extended_attributes_and_acl_are_kept() {
