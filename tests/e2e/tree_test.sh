@@ -391,6 +391,37 @@ case_few_descriptors_many_threads() {
   diff -r tree fixed >/dev/null || fail "--to under a low limit differs from --in-place"
 }
 
+# swap_while_slowed FOLDER TARGET WHAT READY ARGUMENT...: runs the program
+# on ARGUMENTs under strace with every open slowed (the trace in `trace`),
+# waits until the command READY succeeds, then moves FOLDER to FOLDER.away
+# and puts a link to TARGET in its place; sets $status once the run ends.
+swap_while_slowed() {
+  local folder=$1 target=$2 what=$3 ready=$4 pid waited=0
+  shift 4
+  strace -f -qq -o trace -e trace=openat,getdents64,/^mkdir -e inject=openat:delay_enter=300000 \
+    "$prog" "$@" >out 2>err &
+  pid=$!
+  until "$ready"; do
+    sleep 0.02
+    waited=$((waited + 1))
+    [ "$waited" -lt 1000 ] || fail "the run never $what: $(cat trace)"
+  done
+  mv "$folder" "$folder.away"
+  ln -s "$target" "$folder"
+  wait "$pid"
+  status=$?
+}
+
+# The walk has listed both folders of t, t/zz among them.
+walk_listed_both() {
+  local listed
+  listed=$(grep -c 'getdents64(.*= 0$' trace 2>/dev/null)
+  [ "${listed:-0}" -ge 2 ]
+}
+
+# The run has made, or found, the folder dest/zz.
+destination_zz_made() { grep -q 'mkdir.*"\(dest/\)\?zz"' trace 2>/dev/null; }
+
 # A folder swapped for a link between the walk and the write is never
 # followed: every open is slowed so that the swap falls after the walk has
 # listed t/zz and before its file is opened; the file the link leads to
@@ -402,18 +433,7 @@ case_folder_swapped_for_a_link_is_not_followed() {
   make_source other/x.f
   cp -a other pristine-other
   cp t/zz/x.f pristine-x.f
-  strace -f -qq -o trace -e trace=openat,getdents64 -e inject=openat:delay_enter=300000 "$prog" -i -j 1 t >out 2>err &
-  local pid=$! waited=0
-  local listed
-  until listed=$(grep -c 'getdents64(.*= 0$' trace 2>/dev/null); [ "${listed:-0}" -ge 2 ]; do
-    sleep 0.02
-    waited=$((waited + 1))
-    [ "$waited" -lt 1000 ] || fail "the walk never listed t/zz: $(cat trace)"
-  done
-  mv t/zz t/zz.away
-  ln -s ../other t/zz
-  wait "$pid"
-  status=$?
+  swap_while_slowed t/zz ../other "listed t/zz" walk_listed_both -i -j 1 t
   expect_status 255
   # Under an emulator the trace also holds the emulator's own calls, so the
   # swap may land before the walk opens t/zz: then the walk refuses it.
@@ -432,19 +452,8 @@ case_destination_folder_swapped_for_a_link_is_not_followed() {
   unsanitized_only "strace"
   make_source t/zz/x.f
   mkdir -p dest/zz outside
-  strace -f -qq -o trace -e trace=openat,getdents64,/^mkdir -e inject=openat:delay_enter=300000 \
-    "$prog" --to=dest -j 1 t >out 2>err &
-  local pid=$! waited=0
   # The folders of DEST are made (here found) before any file is written.
-  until grep -q 'mkdir.*"\(dest/\)\?zz"' trace 2>/dev/null; do
-    sleep 0.02
-    waited=$((waited + 1))
-    [ "$waited" -lt 1000 ] || fail "the run never made dest/zz: $(cat trace)"
-  done
-  mv dest/zz dest/zz.away
-  ln -s ../outside dest/zz
-  wait "$pid"
-  status=$?
+  swap_while_slowed dest/zz ../outside "made dest/zz" destination_zz_made --to=dest -j 1 t
   expect_status 255
   # Under an emulator the swap may land before the folder is looked at:
   # then the folder is refused.
