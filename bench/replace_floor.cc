@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "write_all.h"
+
 namespace {
 
 std::vector<std::string> suffixes;
@@ -27,16 +29,6 @@ bool chosen(const char* path) {
     if (length >= suffix.size() && strcasecmp(path + length - suffix.size(), suffix.c_str()) == 0) return true;
   }
   return false;
-}
-
-bool write_all(int fd, const char* data, std::size_t count) {
-  while (count > 0) {
-    const ssize_t stored = write(fd, data, count);
-    if (stored <= 0) return false;
-    data += stored;
-    count -= static_cast<std::size_t>(stored);
-  }
-  return true;
 }
 
 // Reads `path` whole into `bytes`; false on any failure.

@@ -11,22 +11,13 @@
 #include <cstring>
 
 #include "textio/buffered_run.h"
+#include "write_all.h"
 
 namespace {
 
 constexpr std::size_t BLOCK = tab2fixed::TEXT_BUFFER_SIZE;
 char input[BLOCK];
 char output[BLOCK];
-
-bool write_all(int fd, const char* data, std::size_t count) {
-  while (count > 0) {
-    const ssize_t stored = write(fd, data, count);
-    if (stored <= 0) return false;
-    data += stored;
-    count -= static_cast<std::size_t>(stored);
-  }
-  return true;
-}
 
 }  // namespace
 
