@@ -44,56 +44,64 @@ bool describe(const std::string& prefix, const std::string& relative, const std:
   return true;
 }
 
-void walk_folder(const std::string& root, const std::string& relative, const SuffixSet& suffixes,
-                 const std::function<void(const TreeEntry& entry)>& visit,
-                 const std::function<void(const std::string& path, int error)>& fail) {
-  const std::string directory = relative.empty() ? root : (root.ends_with('/') ? root : root + '/') + relative;
-  std::vector<std::string> names;
-  if (list_directory(directory.c_str(), &names) < 0) {
-    fail(directory, errno);
-    return;
+// A directory of the walk named by its path, where the system holds no
+// directory descriptors.
+struct PathDirectory {
+  std::string path;
+  int list(std::vector<std::string>* names) const { return list_directory(path.c_str(), names); }
+  int status(const std::string& prefix, const std::string& name, bool follow_links, FileStatus* status) const {
+    return status_of_path((prefix + name).c_str(), follow_links, status);
   }
-  std::sort(names.begin(), names.end());
-  const std::string prefix = directory.ends_with('/') ? directory : directory + '/';
-  for (const std::string& name : names) {
-    TreeEntry entry;
-    const auto by_path = [&](bool follow, FileStatus* status) {
-      return status_of_path((prefix + name).c_str(), follow, status);
-    };
-    if (!describe(prefix, relative, name, suffixes, by_path, fail, &entry)) continue;
-    visit(entry);
-    if (entry.status.identity.kind == FileKind::directory) walk_folder(root, entry.relative, suffixes, visit, fail);
+  int open(const std::string& child_path, const std::string&, PathDirectory* child) const {
+    child->path = child_path;
+    return 0;
   }
-}
+  void close() const {}
+};
 
-// The same walk through directory descriptors: each directory opened relative
-// to the one it lies in and never through a link, so that what is listed
-// is what lies under the root, whatever is renamed meanwhile.
-void walk_folder_in(int fd, const std::string& directory, const std::string& relative, const SuffixSet& suffixes,
-                    const std::function<void(const TreeEntry& entry)>& visit,
+// A directory of the walk held by its descriptor, each opened relative to
+// the one it lies in and never through a link, so that what is listed is
+// what lies under the root, whatever is renamed meanwhile.
+struct HeldDirectory {
+  int fd = -1;
+  int list(std::vector<std::string>* names) const { return list_directory_in(fd, names); }
+  int status(const std::string&, const std::string& name, bool follow_links, FileStatus* status) const {
+    return status_in(fd, name.c_str(), follow_links, status);
+  }
+  int open(const std::string&, const std::string& name, HeldDirectory* child) const {
+    child->fd = open_directory_in(fd, name.c_str());
+    return child->fd < 0 ? -1 : 0;
+  }
+  void close() const { close_file(fd); }
+};
+
+// Walks what `directory`, at `path` and `relative` to the root, holds.
+template <typename Directory>
+void walk_directory(const Directory& directory, const std::string& path, const std::string& relative,
+                    const SuffixSet& suffixes, const std::function<void(const TreeEntry& entry)>& visit,
                     const std::function<void(const std::string& path, int error)>& fail) {
   std::vector<std::string> names;
-  if (list_directory_in(fd, &names) < 0) {
-    fail(directory, errno);
+  if (directory.list(&names) < 0) {
+    fail(path, errno);
     return;
   }
   std::sort(names.begin(), names.end());
-  const std::string prefix = directory.ends_with('/') ? directory : directory + '/';
+  const std::string prefix = path.ends_with('/') ? path : path + '/';
   for (const std::string& name : names) {
     TreeEntry entry;
-    const auto in_directory = [&](bool follow, FileStatus* status) {
-      return status_in(fd, name.c_str(), follow, status);
+    const auto learn = [&](bool follow_links, FileStatus* status) {
+      return directory.status(prefix, name, follow_links, status);
     };
-    if (!describe(prefix, relative, name, suffixes, in_directory, fail, &entry)) continue;
+    if (!describe(prefix, relative, name, suffixes, learn, fail, &entry)) continue;
     visit(entry);
     if (entry.status.identity.kind != FileKind::directory) continue;
-    const int child = open_directory_in(fd, name.c_str());
-    if (child < 0) {
+    Directory child;
+    if (directory.open(entry.path, name, &child) < 0) {
       if (errno != ENOENT) fail(entry.path, errno);
       continue;
     }
-    walk_folder_in(child, entry.path, entry.relative, suffixes, visit, fail);
-    close_file(child);
+    walk_directory(child, entry.path, entry.relative, suffixes, visit, fail);
+    child.close();
   }
 }
 
@@ -121,16 +129,16 @@ void walk_tree(const std::string& root, const SuffixSet& suffixes,
                const std::function<void(const TreeEntry& entry)>& visit,
                const std::function<void(const std::string& path, int error)>& fail) {
   if (!directory_descriptors_supported()) {
-    walk_folder(root, "", suffixes, visit, fail);
+    walk_directory(PathDirectory{root}, root, "", suffixes, visit, fail);
     return;
   }
-  const int fd = open_directory_path(root.c_str());
-  if (fd < 0) {
+  const HeldDirectory top{open_directory_path(root.c_str())};
+  if (top.fd < 0) {
     fail(root, errno);
     return;
   }
-  walk_folder_in(fd, root, "", suffixes, visit, fail);
-  close_file(fd);
+  walk_directory(top, root, "", suffixes, visit, fail);
+  top.close();
 }
 
 }  // namespace tab2fixed
