@@ -50,11 +50,13 @@ bool is_within(const std::string& path, const std::string& folder) {
 }
 
 // The folders the walk may leave open for the jobs: half the descriptors
-// the process may open beyond those it keeps; the other half is the
-// threads'. A tree of more folders has the rest opened again by the jobs.
+// the process may open beyond those it keeps and those of one thread in
+// a deep tree; the other half is the threads'. A tree of more folders has
+// the rest opened again by the jobs.
 std::size_t folders_to_hold() {
   const std::size_t limit = open_file_limit();
-  return limit > DESCRIPTORS_KEPT ? (limit - DESCRIPTORS_KEPT) / 2 : 0;
+  const std::size_t spared = DESCRIPTORS_KEPT + 2 * DESCRIPTORS_PER_THREAD;
+  return limit > spared ? (limit - spared) / 2 : 0;
 }
 
 // The threads of -j, or a few; never so many that their descriptors
