@@ -49,13 +49,24 @@ bool is_within(const std::string& path, const std::string& folder) {
   return path.starts_with(prefix);
 }
 
+// The folders the walk may leave open for the jobs: half the descriptors
+// the process may open beyond those it keeps and those of one thread in
+// a deep tree; the other half is the threads'. A tree of more folders has
+// the rest opened again by the jobs.
+std::size_t folders_to_hold() {
+  const std::size_t limit = open_file_limit();
+  const std::size_t spared = DESCRIPTORS_KEPT + 2 * DESCRIPTORS_PER_THREAD;
+  return limit > spared ? (limit - spared) / 2 : 0;
+}
+
 // The threads of -j, or a few; never so many that their descriptors
-// together, each thread's cursor `deepest` folders deep at most, could
-// pass the process's limit.
-unsigned thread_count(unsigned asked, std::size_t deepest) {
+// together, each thread's cursor `deepest` folders deep at most, and the
+// `held` folders of the walk could pass the process's limit.
+unsigned thread_count(unsigned asked, std::size_t deepest, std::size_t held) {
   std::size_t threads = asked == 0 ? std::min(processor_count(), DEFAULT_TREE_THREADS) : asked;
   const std::size_t limit = open_file_limit();
-  const std::size_t room = limit > DESCRIPTORS_KEPT + DESCRIPTORS_PER_THREAD ? limit - DESCRIPTORS_KEPT : 0;
+  const std::size_t kept = DESCRIPTORS_KEPT + held;
+  const std::size_t room = limit > kept + DESCRIPTORS_PER_THREAD ? limit - kept : 0;
   threads = std::clamp<std::size_t>(room / (DESCRIPTORS_PER_THREAD + deepest), 1, threads);
   return static_cast<unsigned>(threads);
 }
@@ -161,7 +172,9 @@ TreeResult convert_tree(const TreeOptions& options, const std::vector<std::strin
   plan_options.copy_others = options.copy_others;
   plan_options.follow_links = options.follow_links;
   plan_options.suffixes = options.suffixes;
-  const Survey survey = survey_tree(paths, options.suffixes, to_folder ? &options.destination : nullptr);
+  // The folders the walk opened are used by the jobs, held until the run ends.
+  HeldFolders held(folders_to_hold());
+  const Survey survey = survey_tree(paths, options.suffixes, to_folder ? &options.destination : nullptr, &held);
   std::vector<TreeJob> jobs = plan_tree(survey, plan_options);
   if (to_folder) make_folders(jobs, options.destination);
   // Under --to a thread holds its cursor in DEST as well, and for a hard
@@ -181,7 +194,7 @@ TreeResult convert_tree(const TreeOptions& options, const std::vector<std::strin
   std::atomic<int> interrupted{0};
   catch_interrupts(&interrupted);
   if (!report_only) creation_mask();  // learnt before any thread makes a file
-  const unsigned threads = thread_count(options.threads, deepest);
+  const unsigned threads = thread_count(options.threads, deepest, held.size());
   std::size_t batch = COPY_RUN;
   if (!to_folder && !report_only) batch = std::clamp<std::size_t>((jobs.size() + threads - 1) / threads, 1, IN_PLACE_BATCH);
   std::atomic<bool> attributes_refused{false};
@@ -189,7 +202,7 @@ TreeResult convert_tree(const TreeOptions& options, const std::vector<std::strin
   run_in_order(
       jobs.size(), threads, batch,
       [&](std::size_t first, std::size_t end) {
-        FolderCursor cursor;
+        FolderCursor cursor(&held);
         FolderCursor destination_cursor;
         JobContext context;
         context.conversion = &options.conversion;

@@ -41,17 +41,35 @@ int copy_bytes(int from, int to, int* read_error, int* write_error) {
   }
 }
 
+// Opens the job's file with `open_in(folder)` through its folder, held in
+// *folder, which is seen to lie where the walk found it once the file is
+// open; when it lies there no more, the file is opened again through the
+// folder now there, as it would have been first. Returns the descriptor,
+// or -1 with errno set.
+template <typename OpenIn>
+int open_where_walked(TreeJob* job, JobContext& context, int* folder, OpenIn open_in) {
+  *folder = context.cursor->open_to_confirm(job->root, job->folder);
+  if (*folder < 0) return -1;
+  int fd = open_in(*folder);
+  const int error = errno;
+  const int confirmed = context.cursor->confirm();
+  if (confirmed == *folder) {
+    errno = error;
+    return fd;
+  }
+  if (fd >= 0) close_file(fd);
+  *folder = confirmed;
+  return confirmed < 0 ? -1 : open_in(confirmed);
+}
+
 // Opens the job's file through its folder, held in *folder; returns the
 // descriptor, with its status in *status, or -1 with the job failed. The
 // file opened must be the one planned: a name given a new file since is
 // another file, which the plan knows nothing of.
 int open_planned(TreeJob* job, JobContext& context, int* folder, FileStatus* status) {
-  *folder = context.cursor->open(job->root, job->folder);
-  if (*folder < 0) {
-    fail(job, failure("cannot open", job->shown, errno));
-    return -1;
-  }
-  const int fd = open_regular_in(*folder, job->name.c_str(), status);
+  const int fd = open_where_walked(job, context, folder, [&](int in) {
+    return open_regular_in(in, job->name.c_str(), status);
+  });
   if (fd < 0) {
     fail(job, failure("cannot open", job->shown, errno));
     return -1;
@@ -262,9 +280,8 @@ void convert_in_place(TreeJob* job, JobContext& context) {
   // the name is looked at again (see rename_temporary_over()); the bytes
   // read from any other file are then never installed.
   const FileStatus status = job->status;
-  const int folder = context.cursor->open(job->root, job->folder);
-  if (folder < 0) return fail(job, failure("cannot open", job->shown, errno));
-  const int fd = open_known_in(folder, job->name.c_str());
+  int folder = -1;
+  const int fd = open_where_walked(job, context, &folder, [&](int in) { return open_known_in(in, job->name.c_str()); });
   if (fd < 0) return fail(job, failure("cannot open", job->shown, errno));
   TemporaryFile pending;
   bool created = false;

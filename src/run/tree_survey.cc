@@ -23,7 +23,7 @@ void survey_link(SurveyEntry* entry) {
   }
 }
 
-void survey_folder(const std::string& root, const SuffixSet& suffixes, Survey* survey) {
+void survey_folder(const std::string& root, const SuffixSet& suffixes, Survey* survey, HeldFolders* held) {
   survey->walked = true;
   const int index = static_cast<int>(survey->roots.size());
   SurveyRoot& known = survey->roots.emplace_back();
@@ -57,7 +57,11 @@ void survey_folder(const std::string& root, const SuffixSet& suffixes, Survey* s
         entry.path = path;
         entry.root = index;
         entry.error = error;
-      });
+      },
+      held == nullptr ? HoldDirectory()
+                      : [&](const std::string& relative, int fd, const FileStatus& status) {
+                          return held->hold(root, relative, fd, status);
+                        });
   if (!any) {
     SurveyEntry& entry = survey->entries.emplace_back();
     entry.kind = SurveyEntry::Kind::no_sources;
@@ -73,13 +77,14 @@ std::string destination_of(const std::string& destination, const std::string& re
   return (destination.ends_with('/') ? destination : destination + '/') + relative;
 }
 
-Survey survey_tree(const std::vector<std::string>& paths, const SuffixSet& suffixes, const std::string* destination) {
+Survey survey_tree(const std::vector<std::string>& paths, const SuffixSet& suffixes, const std::string* destination,
+                   HeldFolders* held) {
   Survey survey;
   survey.identities_known = directory_descriptors_supported();
   for (const std::string& path : paths) {
     FileStatus followed;
     if (status_of_path(path.c_str(), true, &followed) == 0 && followed.identity.kind == FileKind::directory) {
-      survey_folder(path, suffixes, &survey);
+      survey_folder(path, suffixes, &survey, held);
       continue;
     }
     SurveyEntry& entry = survey.entries.emplace_back();

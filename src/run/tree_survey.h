@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/folder_cursor.h"
 #include "textio/file_system.h"
 #include "textio/source_tree.h"
 
@@ -62,7 +63,9 @@ std::string destination_of(const std::string& destination, const std::string& re
 // Walks each folder of `paths` (as walk_tree() does, files chosen by
 // `suffixes`) and learns the status of each other path; with
 // `destination`, the --to folder, also learns the status of each file
-// argument's destination.
-Survey survey_tree(const std::vector<std::string>& paths, const SuffixSet& suffixes, const std::string* destination);
+// argument's destination. With `held`, the folders the walks open are
+// offered to it, for the jobs to use without opening them again.
+Survey survey_tree(const std::vector<std::string>& paths, const SuffixSet& suffixes, const std::string* destination,
+                   HeldFolders* held = nullptr);
 
 }  // namespace tab2fixed

@@ -27,9 +27,18 @@ int open_directory_path(const char* path);
 // descriptor, or -1 with errno set.
 int open_directory_in(int directory, const char* name);
 
+// A name listed in a directory, with the kind of file the listing tells
+// where the file system tells it (without asking for a status).
+struct ListedName {
+  std::string name;
+  FileKind kind = FileKind::other;
+  bool kind_known = false;
+};
+
 // Sets *names to the names in the directory open on `directory`, without "."
-// and "..", in no particular order; returns 0, or -1 with errno set.
-int list_directory_in(int directory, std::vector<std::string>* names);
+// and "..", in no particular order, reading the listing through that
+// descriptor itself where the system allows; returns 0, or -1 with errno set.
+int list_directory_in(int directory, std::vector<ListedName>* names);
 
 // Learns the status of `name` in the directory open on `directory`, of a
 // symbolic link itself unless `follow_links`; returns 0, or -1 with errno set.

@@ -7,19 +7,59 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "textio/directory_descriptors.h"
 #include "textio/posix_calls.h"
 
+// glibc declares getdents64() from 2.30 on; elsewhere a listing is read
+// through a descriptor of its own.
+#if defined(__linux__) && defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 30))
+#define LISTS_BY_GETDENTS 1
+#endif
+
 namespace tab2fixed {
 
 using posix::kept_if_regular;
-using posix::read_names;
 using posix::retried;
 using posix::to_timespec;
 using posix::under_free_name;
+
+namespace {
+
+// The kind of file a listing's type field `type` tells; false when it tells
+// none (DT_UNKNOWN: the file system keeps no kinds in its folders).
+bool listed_kind(unsigned char type, FileKind* kind) {
+#if defined(DT_UNKNOWN)
+  switch (type) {
+    case DT_REG: *kind = FileKind::regular; return true;
+    case DT_DIR: *kind = FileKind::directory; return true;
+    case DT_LNK: *kind = FileKind::symbolic_link; return true;
+    case DT_CHR: *kind = FileKind::character_device; return true;
+    case DT_BLK: *kind = FileKind::block_device; return true;
+    case DT_FIFO: *kind = FileKind::fifo; return true;
+    case DT_SOCK: *kind = FileKind::socket; return true;
+    default: return false;
+  }
+#else
+  (void)type;
+  (void)kind;
+  return false;
+#endif
+}
+
+// Appends `name`, of the listing's type field `type`, to *names unless it
+// is "." or "..".
+void add_listed(const char* name, unsigned char type, std::vector<ListedName>* names) {
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
+  ListedName& listed = names->emplace_back();
+  listed.name = name;
+  listed.kind_known = listed_kind(type, &listed.kind);
+}
+
+}  // namespace
 
 bool directory_descriptors_supported() { return true; }
 
@@ -32,8 +72,24 @@ int open_directory_in(int directory, const char* name) {
       [&] { return ::openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC); });
 }
 
-int list_directory_in(int directory, std::vector<std::string>* names) {
+int list_directory_in(int directory, std::vector<ListedName>* names) {
   names->clear();
+#if defined(LISTS_BY_GETDENTS)
+  // The listing is read through the descriptor itself: one call a block
+  // of names and one more for the end, where a listing of its own would
+  // cost a second descriptor and its status.
+  alignas(struct dirent64) char block[32 * 1024];
+  for (;;) {
+    const ssize_t got = retried([&] { return ::getdents64(directory, block, sizeof block); });
+    if (got < 0) return -1;
+    if (got == 0) return 0;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
+      at += entry->d_reclen;
+      add_listed(entry->d_name, entry->d_type, names);
+    }
+  }
+#else
   // The listing takes a descriptor of its own, which closedir() closes.
   const int own = retried([&] { return ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (own < 0) return -1;
@@ -44,7 +100,24 @@ int list_directory_in(int directory, std::vector<std::string>* names) {
     errno = error;
     return -1;
   }
-  return read_names(listing, names);
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+#if defined(DT_UNKNOWN)
+    add_listed(entry->d_name, entry->d_type, names);
+#else
+    add_listed(entry->d_name, 0, names);
+#endif
+  }
+  ::closedir(listing);
+  errno = error;
+  return error == 0 ? 0 : -1;
+#endif
 }
 
 int status_in(int directory, const char* name, bool follow_links, FileStatus* status) {

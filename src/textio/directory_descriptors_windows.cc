@@ -14,7 +14,7 @@ using windows::not_built;
 bool directory_descriptors_supported() { return false; }
 int open_directory_path(const char*) { return not_built(); }
 int open_directory_in(int, const char*) { return not_built(); }
-int list_directory_in(int, std::vector<std::string>*) { return not_built(); }
+int list_directory_in(int, std::vector<ListedName>*) { return not_built(); }
 int status_in(int, const char*, bool, FileStatus*) { return not_built(); }
 int open_regular_in(int, const char*, FileStatus*) { return not_built(); }
 int open_known_in(int, const char*) { return not_built(); }

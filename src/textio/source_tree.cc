@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "textio/directory_descriptors.h"
 
@@ -17,16 +18,18 @@ bool ends_without_case(std::string_view name, std::string_view suffix) {
 }
 
 // Fills *entry for `name`, listed in the directory whose path with a
-// slash is `prefix`, learning its status by `learn(follow_links, status)`;
-// returns false, having handed `fail` any failure but a vanished entry's,
-// when its status cannot be learnt.
+// slash is `prefix`, learning its status by `learn(follow_links, status)`
+// unless `known` gives it; returns false, having handed `fail` any
+// failure but a vanished entry's, when its status cannot be learnt.
 template <typename Learn>
 bool describe(const std::string& prefix, const std::string& relative, const std::string& name,
-              const SuffixSet& suffixes, Learn learn,
+              const SuffixSet& suffixes, Learn learn, const FileStatus* known,
               const std::function<void(const std::string& path, int error)>& fail, TreeEntry* entry) {
   entry->path = prefix + name;
   entry->relative = relative.empty() ? name : relative + '/' + name;
-  if (learn(false, &entry->status) < 0) {
+  if (known != nullptr) {
+    entry->status = *known;
+  } else if (learn(false, &entry->status) < 0) {
     if (errno != ENOENT) fail(entry->path, errno);
     return false;
   }
@@ -48,14 +51,22 @@ bool describe(const std::string& prefix, const std::string& relative, const std:
 // directory descriptors.
 struct PathDirectory {
   std::string path;
-  int list(std::vector<std::string>* names) const { return list_directory(path.c_str(), names); }
+  int list(std::vector<ListedName>* names) const {
+    std::vector<std::string> plain;
+    if (list_directory(path.c_str(), &plain) < 0) return -1;
+    names->clear();
+    for (std::string& name : plain) names->push_back({std::move(name), FileKind::other, false});
+    return 0;
+  }
   int status(const std::string& prefix, const std::string& name, bool follow_links, FileStatus* status) const {
     return status_of_path((prefix + name).c_str(), follow_links, status);
   }
+  bool open_described(const std::string&, PathDirectory*, FileStatus*) const { return false; }
   int open(const std::string& child_path, const std::string&, PathDirectory* child) const {
     child->path = child_path;
     return 0;
   }
+  bool hand_over(const std::string&, const FileStatus*, const HoldDirectory&) const { return false; }
   void close() const {}
 };
 
@@ -64,13 +75,31 @@ struct PathDirectory {
 // what lies under the root, whatever is renamed meanwhile.
 struct HeldDirectory {
   int fd = -1;
-  int list(std::vector<std::string>* names) const { return list_directory_in(fd, names); }
+  int list(std::vector<ListedName>* names) const { return list_directory_in(fd, names); }
   int status(const std::string&, const std::string& name, bool follow_links, FileStatus* status) const {
     return status_in(fd, name.c_str(), follow_links, status);
+  }
+  // Opens the directory `name` into *child and learns its status from the
+  // descriptor opened; returns false, with nothing left open, when either fails.
+  bool open_described(const std::string& name, HeldDirectory* child, FileStatus* status) const {
+    child->fd = open_directory_in(fd, name.c_str());
+    if (child->fd < 0) return false;
+    if (status_of(child->fd, status) == 0) return true;
+    close_file(child->fd);
+    child->fd = -1;
+    return false;
   }
   int open(const std::string&, const std::string& name, HeldDirectory* child) const {
     child->fd = open_directory_in(fd, name.c_str());
     return child->fd < 0 ? -1 : 0;
+  }
+  // Offers the descriptor, of status `known` (learnt here when null), to
+  // `hold`; true when `hold` took it.
+  bool hand_over(const std::string& relative, const FileStatus* known, const HoldDirectory& hold) const {
+    if (!hold) return false;
+    FileStatus status;
+    if (known == nullptr && status_of(fd, &status) < 0) return false;
+    return hold(relative, fd, known != nullptr ? *known : status);
   }
   void close() const { close_file(fd); }
 };
@@ -79,29 +108,38 @@ struct HeldDirectory {
 template <typename Directory>
 void walk_directory(const Directory& directory, const std::string& path, const std::string& relative,
                     const SuffixSet& suffixes, const std::function<void(const TreeEntry& entry)>& visit,
-                    const std::function<void(const std::string& path, int error)>& fail) {
-  std::vector<std::string> names;
+                    const std::function<void(const std::string& path, int error)>& fail, const HoldDirectory& hold) {
+  std::vector<ListedName> names;
   if (directory.list(&names) < 0) {
     fail(path, errno);
     return;
   }
-  std::sort(names.begin(), names.end());
+  std::sort(names.begin(), names.end(), [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
   const std::string prefix = path.ends_with('/') ? path : path + '/';
-  for (const std::string& name : names) {
+  for (const ListedName& listed : names) {
+    const std::string& name = listed.name;
     TreeEntry entry;
     const auto learn = [&](bool follow_links, FileStatus* status) {
       return directory.status(prefix, name, follow_links, status);
     };
-    if (!describe(prefix, relative, name, suffixes, learn, fail, &entry)) continue;
+    // A directory, as the listing tells, is opened first and its status
+    // learnt from what was opened, so that what is walked (and held) is
+    // what the status tells. Anything else, or a directory gone or
+    // swapped for something else since it was listed, is looked at by name.
+    Directory child;
+    FileStatus opened_status;
+    const bool opened = listed.kind_known && listed.kind == FileKind::directory &&
+                        directory.open_described(name, &child, &opened_status);
+    if (!describe(prefix, relative, name, suffixes, learn, opened ? &opened_status : nullptr, fail, &entry)) continue;
     visit(entry);
     if (entry.status.identity.kind != FileKind::directory) continue;
-    Directory child;
-    if (directory.open(entry.path, name, &child) < 0) {
+    if (!opened && directory.open(entry.path, name, &child) < 0) {
       if (errno != ENOENT) fail(entry.path, errno);
       continue;
     }
-    walk_directory(child, entry.path, entry.relative, suffixes, visit, fail);
-    child.close();
+    const bool held = child.hand_over(entry.relative, opened ? &opened_status : nullptr, hold);
+    walk_directory(child, entry.path, entry.relative, suffixes, visit, fail, hold);
+    if (!held) child.close();
   }
 }
 
@@ -127,9 +165,9 @@ bool SuffixSet::matches(std::string_view name) const {
 
 void walk_tree(const std::string& root, const SuffixSet& suffixes,
                const std::function<void(const TreeEntry& entry)>& visit,
-               const std::function<void(const std::string& path, int error)>& fail) {
+               const std::function<void(const std::string& path, int error)>& fail, const HoldDirectory& hold) {
   if (!directory_descriptors_supported()) {
-    walk_directory(PathDirectory{root}, root, "", suffixes, visit, fail);
+    walk_directory(PathDirectory{root}, root, "", suffixes, visit, fail, hold);
     return;
   }
   const HeldDirectory top{open_directory_path(root.c_str())};
@@ -137,8 +175,9 @@ void walk_tree(const std::string& root, const SuffixSet& suffixes,
     fail(root, errno);
     return;
   }
-  walk_directory(top, root, "", suffixes, visit, fail);
-  top.close();
+  const bool held = top.hand_over("", nullptr, hold);
+  walk_directory(top, root, "", suffixes, visit, fail, hold);
+  if (!held) top.close();
 }
 
 }  // namespace tab2fixed

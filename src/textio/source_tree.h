@@ -41,6 +41,13 @@ struct TreeEntry {
   bool chosen;           // a file, or a link to one, whose name has a chosen suffix
 };
 
+// Offered each directory the walk opens by descriptor (`relative` to the
+// root, empty for the root itself), with the status that descriptor
+// gives, before what it holds is walked; returns true to take the
+// descriptor, which the walk then uses but never closes: the taker closes
+// it, not before the walk ends.
+using HoldDirectory = std::function<bool(const std::string& relative, int fd, const FileStatus& status)>;
+
 // Calls `visit` with every entry under the directory `root`, in byte order of
 // the names in each directory, a directory before what it holds, descending
 // into directories but not into symbolic links to them; a directory whose
@@ -48,9 +55,11 @@ struct TreeEntry {
 // handed to `fail` with its errno, and the walk goes on. An entry gone since
 // its directory was listed is passed over. Where the system has them, each
 // directory is opened by descriptor relative to its parent and never through
-// a link, so a directory swapped for a link during the walk is not followed.
+// a link, so a directory swapped for a link during the walk is not followed;
+// each is offered to `hold`, when given, as HoldDirectory says.
 void walk_tree(const std::string& root, const SuffixSet& suffixes,
                const std::function<void(const TreeEntry& entry)>& visit,
-               const std::function<void(const std::string& path, int error)>& fail);
+               const std::function<void(const std::string& path, int error)>& fail,
+               const HoldDirectory& hold = HoldDirectory());
 
 }  // namespace tab2fixed

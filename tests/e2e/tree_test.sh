@@ -391,6 +391,26 @@ case_few_descriptors_many_threads() {
   diff -r tree fixed >/dev/null || fail "--to under a low limit differs from --in-place"
 }
 
+# A tree of more folders than the run can hold open from its walk: those
+# it holds and those it opens again by name give the same tree, in place
+# and into DEST, as a run under no such limit.
+case_more_folders_than_the_walk_can_hold() {
+  local i
+  for i in $(seq 120); do make_source "tree/d$((i % 40))/e$((i % 3))/F$i.FOR"; done
+  cp -a tree copy
+  cp -a tree wide
+  "$prog" -i wide 2>/dev/null || fail "the run under no limit failed"
+  (ulimit -n 40 && "$prog" -i -j 2 tree >out 2>err)
+  status=$?
+  expect_status 0
+  expect_lines err "tab2fixed: 120 files converted, 0 failed, 0 skipped"
+  diff -r wide tree >/dev/null || fail "--in-place under a low limit differs from a run under none"
+  (ulimit -n 40 && "$prog" --to=fixed -j 2 copy >out 2>err)
+  status=$?
+  expect_status 0
+  diff -r wide fixed >/dev/null || fail "--to under a low limit differs from --in-place"
+}
+
 # swap_while_slowed FOLDER TARGET WHAT READY ARGUMENT...: runs the program
 # on ARGUMENTs under strace with every open slowed (the trace in `trace`),
 # waits until the command READY succeeds, then moves FOLDER to FOLDER.away

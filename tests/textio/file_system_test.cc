@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/test_files.h"
 #include "textio/directory_descriptors.h"
@@ -193,6 +195,40 @@ TEST(FileSystem, FolderDescriptorsNeverFollowALinkAndCheckBeforeTheRename) {
   }
   close_file(real);
   close_file(top);
+}
+
+// A folder's listing, read through its descriptor, names every entry once
+// however many blocks of names it takes, and a kind it tells is the kind
+// the entry's status tells.
+TEST(FileSystem, ListingThroughAFolderDescriptorNamesEachEntryWithItsKind) {
+  if (!directory_descriptors_supported()) GTEST_SKIP() << "no folder descriptors on this system";
+  TempDir dir;
+  std::filesystem::create_directory(dir.path("list"));
+  std::filesystem::create_directory(dir.path("list/sub"));
+  std::filesystem::create_directory_symlink("sub", dir.path("list/link"));
+  std::vector<std::string> expected = {"link", "sub"};
+  // Long names, so that the listing fills several blocks.
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = std::string(120, 'n') + std::to_string(i) + ".f";
+    testing::write_file(dir.path("list/" + name), "");
+    expected.push_back(name);
+  }
+  const int folder = open_directory_path(dir.path("list").c_str());
+  ASSERT_GE(folder, 0);
+  std::vector<ListedName> listed;
+  ASSERT_EQ(0, list_directory_in(folder, &listed));
+  std::vector<std::string> names;
+  for (const ListedName& entry : listed) {
+    names.push_back(entry.name);
+    if (!entry.kind_known) continue;
+    FileStatus status;
+    ASSERT_EQ(0, status_in(folder, entry.name.c_str(), false, &status));
+    EXPECT_EQ(status.identity.kind, entry.kind) << entry.name;
+  }
+  close_file(folder);
+  std::sort(names.begin(), names.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, names);
 }
 
 // The open-file limit is what the process may hold, and a thread-safe
