@@ -128,8 +128,15 @@ void walk_directory(const Directory& directory, const std::string& path, const s
     // swapped for something else since it was listed, is looked at by name.
     Directory child;
     FileStatus opened_status;
-    const bool opened = listed.kind_known && listed.kind == FileKind::directory &&
-                        directory.open_described(name, &child, &opened_status);
+    const bool listed_as_directory = listed.kind_known && listed.kind == FileKind::directory;
+    const bool opened = listed_as_directory && directory.open_described(name, &child, &opened_status);
+    // A directory that cannot be opened as one since it was listed was
+    // swapped for a link or a file meanwhile: it is refused and named, as
+    // a directory swapped after its status would be.
+    if (listed_as_directory && !opened && (errno == ELOOP || errno == ENOTDIR)) {
+      fail(prefix + name, errno);
+      continue;
+    }
     if (!describe(prefix, relative, name, suffixes, learn, opened ? &opened_status : nullptr, fail, &entry)) continue;
     visit(entry);
     if (entry.status.identity.kind != FileKind::directory) continue;

@@ -439,6 +439,25 @@ walk_listed_both() {
   [ "${listed:-0}" -ge 2 ]
 }
 
+# The walk has listed t, and not yet t/zz.
+walk_listed_root() { grep -q 'getdents64(.*= 0$' trace 2>/dev/null; }
+
+# A folder swapped for a link after the walk listed its parent and before
+# it opened the folder is refused and named: the listing said folder, and
+# what stands there now opens as none.
+case_folder_swapped_for_a_link_during_the_walk_is_refused() {
+  needs strace "slowing every open"
+  unsanitized_only "strace"
+  unemulated_only "the emulator's own opens are slowed too"
+  make_source t/zz/x.f
+  make_source other/x.f
+  cp -a other pristine-other
+  swap_while_slowed t/zz ../other "listed t" walk_listed_root -i -j 1 t
+  expect_status 255
+  grep -q "^tab2fixed: cannot read 't/zz': " err || fail "the swapped folder was not named: $(cat err)"
+  same other/x.f pristine-other/x.f
+}
+
 # The run has made, or found, the folder dest/zz.
 destination_zz_made() { grep -q 'mkdir.*"\(dest/\)\?zz"' trace 2>/dev/null; }
 
