@@ -16,10 +16,15 @@
 // statement text (up to its first "!") ends within the line length so
 // counted, and past it with its TABs expanded, is fitted: each TAB of that
 // text after the head is written as a SPACE, and the "!" rules take it for
-// one. Up to the first such TAB both ways write the same, so the line is
-// decided there, by looking ahead in the input's buffer (see
-// statement_needs_fitting()); a line without such a TAB is never looked
-// at twice.
+// one. So is a line whose statement text already runs past the line length
+// in tab form, and the blank after its mark is written too (as a SPACE in
+// column 7): every character of its text then stands in the column tab
+// form gave it, so compilers cut it where they cut the original. Up to the
+// first such TAB both ways write the same, so the line is decided there,
+// by looking ahead in the input's buffer (see statement_needs_fitting()); a
+// line without such a TAB is never looked at twice, and only a line whose
+// mark has a blank after it is looked at from its head (see
+// text_passes_in_tab_form()).
 //
 // Every step is inlined into the one loop of its caller, which holds the
 // stream cursors and the state as locals: they stay in registers, where a
@@ -53,6 +58,10 @@ struct ConverterState {
     // written `width` columns wide (tab form gives every TAB of the body
     // one column).
     std::int64_t tab_form_lag = 0;
+    // The column tab form gives the last character other than a blank of
+    // the statement text written before its first TAB (0 when none has
+    // been), which the fit rule reads.
+    std::int64_t text_end = 0;
   } line;
   int ch = END_OF_INPUT;       // the current character
   int ahead = END_OF_INPUT;    // the lookahead character
@@ -82,15 +91,23 @@ inline constexpr char8_t LF_BYTE = LF, CR_BYTE = CR, TAB_BYTE = TAB;
 
 // Writes s.ch, just read, then the buffered characters from next() up to
 // `stop`, takes them, and reads the character after them into s.ch; s.ch
-// goes out in the same run when it still stands in the buffer.
-template <LayoutSink Sink>
+// goes out in the same run when it still stands in the buffer. With
+// NOTE_TEXT_END, notes in s.line.text_end where the last of them other
+// than a SPACE stands in tab form.
+template <bool NOTE_TEXT_END = false, LayoutSink Sink>
 [[gnu::always_inline]] inline void write_run(ConverterState& s, InputCursor& in, Sink& sink, const char8_t* stop) {
   const TakenRun taken = in.take_run_to(stop, s.ch);
   if (!taken.holds_current) [[unlikely]] {
     sink.copy(s.ch, s.line.column, tab_form_column(s));
+    if (NOTE_TEXT_END && s.ch != SPACE) s.line.text_end = tab_form_column(s);
     ++s.line.column;
   }
   sink.copy_run(taken.run, s.line.column, tab_form_column(s));
+  if (NOTE_TEXT_END) {
+    std::size_t text = taken.run.count;
+    while (text > 0 && taken.run.data[text - 1] == SPACE) --text;
+    if (text > 0) s.line.text_end = tab_form_column(s) + static_cast<std::int64_t>(text) - 1;
+  }
   s.line.column += static_cast<std::int64_t>(taken.run.count);
   s.ch = in.get();
 }
@@ -139,11 +156,11 @@ constexpr BlankLayout blank_before_bang(int blank, std::int64_t column) {
 // follows it, so a SPACE before a "!", or before what is not yet known (a
 // CR, which may stand before a "!", or the end of the buffer), is left for
 // s.ch.
-template <LayoutSink Sink>
+template <bool NOTE_TEXT_END = false, LayoutSink Sink>
 [[gnu::always_inline]] inline void copy_body_run(ConverterState& s, InputCursor& in, Sink& sink) {
   const char8_t* stop = find_first_in(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!');
   if (stop > in.next() && stop[-1] == SPACE && (stop == in.end() || *stop == '!' || *stop == CR)) --stop;
-  write_run(s, in, sink, stop);
+  write_run<NOTE_TEXT_END>(s, in, sink, stop);
 }
 
 // Copies the label field up to the TAB that ends it, which is consumed and
@@ -162,6 +179,41 @@ template <LayoutSink Sink>
   // tab form gives it a column of its own; a shorter one's takes none.
   if (s.ch == TAB) sink.drop(TAB, s.line.column, s.line.column - (s.line.column <= CONTINUATION_COLUMN ? 1 : 0));
   return s.ch;
+}
+
+// The most bytes a fit decision looks at, from the TAB on: a line whose
+// statement text runs on past them (more blanks or CRs after the line
+// length than that) is written as it stands. Half the buffer, so that
+// what was looked at and one read after it always fit in the buffer.
+inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
+
+// True when the statement text from next() on, whose first character tab
+// form puts in `column`, holds a character other than a blank past
+// `line_length` in tab form (where every TAB takes one column) before its
+// first "!", its LF or the end of the text. Takes nothing: it looks ahead
+// in the buffer as statement_needs_fitting() does, FIT_WINDOW bytes at
+// most. Most lines are settled at a glance: text that ends within the
+// bytes that fit before the line length takes one column a byte at most.
+[[gnu::always_inline]] inline bool text_passes_in_tab_form(InputCursor& in, std::int64_t column,
+                                                           std::int64_t line_length) {
+  const std::ptrdiff_t room = line_length + 1 - column;
+  if (room > 0 && room <= in.end() - in.next()) {
+    const char8_t* const glance_end = in.next() + room;
+    if (find_first_in(in.next(), glance_end, LF_BYTE, LF_BYTE, u8'!') < glance_end) [[likely]] return false;
+  }
+  for (std::ptrdiff_t looked_at = 0;;) {
+    const char8_t* p = in.next() + looked_at;
+    const char8_t* const end = in.end() - in.next() < FIT_WINDOW ? in.end() : in.next() + FIT_WINDOW;
+    for (; p < end; ++p) {
+      const int c = *p;
+      if (c == LF || c == '!') return false;
+      if (c == CR) continue;
+      if (column > line_length && c != SPACE && c != TAB) return true;
+      ++column;
+    }
+    looked_at = p - in.next();
+    if (looked_at == FIT_WINDOW || !in.read_ahead()) return false;
+  }
 }
 
 // Fills the label field out to 5 columns and writes the continuation column;
@@ -193,12 +245,30 @@ template <LayoutSink Sink>
   // label, and by the column of a long label's TAB before a digit; there
   // the mark and the blank dropped after it stand right before the body,
   // one column each.
+  //
+  // The blank after a mark is kept, as a SPACE in column 7, on a line whose
+  // statement text runs past the line length in tab form: there it keeps
+  // the columns tab form gave the text (see the fit rule above). The first
+  // TAB of the body then goes to the same stop as when the blank is
+  // dropped.
   if (s.ch != LF && (s.ahead == TAB || (s.ahead == SPACE && is_digit(s.ch)))) {
     s.line.tab_form_lag = short_label && is_digit(s.ch) ? 1 : 2;
     sink.mark(s.ch, s.ch == TAB ? SPACE : s.ch, s.line.column, tab_form_column(s) - 1);
-    sink.drop(s.ahead, s.line.column + 1, tab_form_column(s));
+    const std::int64_t blank_source = tab_form_column(s);
     s.line.tab_shift += s.ahead == TAB ? MARK_TAB_SHIFT : MARK_SPACE_SHIFT;
     if (s.ch == '!') fit = NO_LINE_LENGTH;
+    if (fit != NO_LINE_LENGTH && text_passes_in_tab_form(in, blank_source + 1, fit)) [[unlikely]] {
+      ++s.line.column;
+      if (s.ahead == TAB) {
+        sink.expand_tab(s.line.column, 1, blank_source);
+      } else {
+        sink.copy(SPACE, s.line.column, blank_source);
+      }
+      --s.line.tab_shift;
+      --s.line.tab_form_lag;
+    } else {
+      sink.drop(s.ahead, s.line.column + 1, blank_source);
+    }
     s.ch = in.get();
   } else if (is_digit(s.ch)) {
     s.line.tab_form_lag = short_label ? 0 : 1;
@@ -212,49 +282,44 @@ template <LayoutSink Sink>
   ++s.line.column;
 }
 
-// The most bytes a fit decision looks at, from the TAB on: a line whose
-// statement text runs on past them (more blanks or CRs after the line
-// length than that) is written as it stands. Half the buffer, so that
-// what was looked at and one read after it always fit in the buffer.
-inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
 
 // True when the line is to be fitted: its statement text, read on from the
 // TAB in s.ch (its first TAB after the head) to the first "!", LF or the
-// end of the text, ends past `line_length` with TABs expanded, and at or
-// before it as tab form counts. Takes nothing: it looks ahead in the
-// buffer, reading on into it as needed (see InputCursor::read_ahead()).
-// The text before the TAB decides nothing: tab form never puts it left of
-// where it is written. It goes from TAB to TAB, the text between them in
-// one piece, and stops early once the answer is no: at a character other
-// than a blank past the line length in tab form, or at any character
-// there when the text so far ends within the line length even with TABs
-// expanded.
+// end of the text, ends past `line_length` with TABs expanded or as tab
+// form counts. Takes nothing: it looks ahead in the buffer, reading on into
+// it as needed (see InputCursor::read_ahead()). The text before the TAB
+// decides only by its end in tab form (s.line.text_end): tab form never puts
+// it left of where it is written. It goes from TAB to TAB, the text
+// between them in one piece, and stops as soon as the answer is yes: at a
+// character other than a blank past the line length either way.
 [[gnu::always_inline]] inline bool statement_needs_fitting(const ConverterState& s, InputCursor& in,
                                                            std::int64_t line_length) {
-  // The next character's column written with TAB stops and in tab form,
-  // and the column written of the last character other than a blank.
+  // Text before the TAB past the line length in tab form: the line is past
+  // it whatever follows.
+  if (s.line.text_end > line_length) return true;
+  // The next character's column written with TAB stops and in tab form.
   std::int64_t column = next_tab_stop(s.line.column, s.line.tab_shift);
+  std::int64_t source_column = tab_form_column(s) + 1;
   // Most lines are settled at a glance: text that ends, without another
-  // TAB, within what is buffered takes one column a byte at most.
+  // TAB, within what is buffered takes one column a byte at most, written
+  // and in tab form.
   const char8_t* const glance_end = in.end() - in.next() < 64 ? in.end() : in.next() + 64;
   const char8_t* const text_end = find_first_in(in.next(), glance_end, TAB_BYTE, LF_BYTE, u8'!');
-  if (text_end < glance_end && *text_end != TAB && column + (text_end - in.next()) - 1 <= line_length) [[likely]] {
+  const std::int64_t furthest = column > source_column ? column : source_column;
+  if (text_end < glance_end && *text_end != TAB && furthest + (text_end - in.next()) - 1 <= line_length) [[likely]] {
     return false;
   }
-  std::int64_t source_column = tab_form_column(s) + 1;
-  std::int64_t last = 0;
   for (std::ptrdiff_t looked_at = 0;;) {
     const char8_t* p = in.next() + looked_at;
     const char8_t* const end = in.end() - in.next() < FIT_WINDOW ? in.end() : in.next() + FIT_WINDOW;
     while (p < end) {
       const int c = *p;
-      if (c == LF || c == '!') return last > line_length;
+      if (c == LF || c == '!') return false;
       if (c == CR) {
         ++p;
         continue;
       }
       if (c == TAB) {
-        if (source_column > line_length && last <= line_length) return false;
         column = next_tab_stop(column, 0);
         ++source_column;
         ++p;
@@ -267,18 +332,16 @@ inline constexpr std::ptrdiff_t FIT_WINDOW = TEXT_BUFFER_SIZE / 2;
       const char8_t* const stop = find_first_in(p + 1, piece_end, FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!');
       const char8_t* text = stop;
       while (text > p && text[-1] == SPACE) --text;
-      if (text > p) {
-        if (source_column + (text - p) - 1 > line_length) return false;
-        last = column + (text - p) - 1;
+      if (text > p && (source_column + (text - p) - 1 > line_length || column + (text - p) - 1 > line_length)) {
+        return true;
       }
       column += stop - p;
       source_column += stop - p;
       p = stop;
-      if (source_column > line_length && last <= line_length) return false;
     }
     looked_at = p - in.next();
     if (looked_at == FIT_WINDOW) return false;
-    if (!in.read_ahead()) return last > line_length;
+    if (!in.read_ahead()) return false;
   }
 }
 
@@ -309,7 +372,9 @@ template <Stretch STRETCH, LayoutSink Sink>
     if (s.ch != TAB && s.ch != SPACE) {
       // The statement text ends at the first "!".
       if (STRETCH != Stretch::rest && s.ch == '!') return;
-      copy_body_run(s, in, sink);
+      // Before the first TAB, where the line is decided, the text's end is
+      // noted for the fit rule.
+      copy_body_run<STRETCH == Stretch::undecided>(s, in, sink);
       continue;
     }
     if (STRETCH == Stretch::undecided && s.ch == TAB) return;

@@ -177,15 +177,15 @@ case_summary_counts_findings_and_files() {
   printf '%s\n' "$expected" | cmp -s - summary || fail "the summary is '$(cat summary)', expected '$expected'"
 }
 
-# The line length of the build: at 72 the text in columns 73-76 is lost
-# (the line runs past 72 in tab form, so it is not fitted), at 132 the
-# line is fitted, gfortran's own spelling is read too, and none is no
-# limit.
+# The line length of the build: at 72 the letter that tab form put in
+# column 73 lands in 72 (a TAB taken as the mark stands in column 7 in tab
+# form and 6 written), at 132 and with none nothing crosses the line's
+# end, and gfortran's own spelling is read too.
 case_line_length_of_the_build() {
-  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\t\t\t\t\t\t\t\tB\r\n' >long.f
+  printf '\t\t\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n' >long.f
   run --no-notes long.f
   expect_status 1
-  expect_file out "long.f:1:73: warning: statement text reaches output column 73, past the line length of 72; in tab form it stands in column 69 [past-line-length]"
+  expect_file out "long.f:1:89: warning: statement text that tab form puts in column 73, past the line length of 72, lands in output column 72, within it, where fixed-form compilers read it [past-line-length]"
   for option in --line-length=132 -ffixed-line-length-132 --line-length=none -ffixed-line-length-none; do
     run "$option" long.f
     expect_status 0
@@ -198,9 +198,10 @@ case_line_length_of_the_build() {
 
 # The line length as two words, and gfortran's spelling with "=".
 case_line_length_as_two_words() {
-  # The text runs past 72 in tab form too, so the line is fitted at 132
-  # alone, and text pushed past 72 is reported there.
-  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\t\t\t\t\t\t\t\tB\r\n' >long.f
+  # A TAB taken as the mark stands in column 7 in tab form and in 6
+  # written, so the last letter moves from column 73 to 72: reported at 72
+  # alone.
+  printf '\t\t\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n' >long.f
   for words in "--line-length 132" "--line-length none" "-ffixed-line-length=132" "-ffixed-line-length-0"; do
     # shellcheck disable=SC2086 # the words are meant to split
     run $words long.f
@@ -222,9 +223,10 @@ case_line_length_as_two_words() {
 # them over in $(FFLAGS); the line length among them is read, and -I DIR
 # takes its folder along, which is not checked.
 case_compiler_flags_passed_over() {
-  # The text runs past 72 in tab form too, so the line is fitted at 132
-  # alone, and text pushed past 72 is reported there.
-  printf '\tX = 1\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\t\t\t\t\t\t\t\tB\r\n' >long.f
+  # A TAB taken as the mark stands in column 7 in tab form and in 6
+  # written, so the last letter moves from column 73 to 72: reported at 72
+  # alone.
+  printf '\t\t\tAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\n' >long.f
   mkdir inc
   make_hazard inc/bad.f
   run -std=legacy -ffixed-form -fd-lines-as-comments -ffree-line-length-none -Wall -Wextra -Wno-tabs \

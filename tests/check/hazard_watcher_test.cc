@@ -57,12 +57,13 @@ const std::string FORTY_ONE(41, 'A');
 
 // Statement text that tab form kept within the line (its label TAB leads
 // to column 7, any other TAB takes one column) and the conversion pushes
-// past it.
+// past it. A line past the line length either way is fitted, so its text
+// keeps tab form's columns and nothing moves across the line's end.
 TEST(HazardWatcher, PastLineLength) {
   const std::string a50(50, 'A');
   expect_findings({
-      {"pushed_by_a_tab", "⇥" + a50 + "⇥BCDEFGHIJKLMNOPQR\n", {"1:61 past-line-length"}},
-      {"one_finding_per_line", "⇥" + a50 + "⇥" + std::string(40, 'B') + "\n", {"1:61 past-line-length"}},
+      {"fitted_past_the_line_in_tab_form", "⇥" + a50 + "⇥BCDEFGHIJKLMNOPQR\n", {}},
+      {"fitted_far_past_the_line", "⇥" + a50 + "⇥" + std::string(40, 'B') + "\n", {}},
       // The label's TAB leads to column 7 in both, so a long line is no
       // finding: it was past the line before conversion too.
       {"no_body_tab_reaches_73", "⇥X·=·" + std::string(63, 'A') + "\n", {}},
@@ -72,10 +73,9 @@ TEST(HazardWatcher, PastLineLength) {
       {"no_tab_long_statement", "······X·=·" + std::string(70, 'A') + "\n", {}},
       {"bang_comment_past_72", "⇥X·=·1⇥!" + std::string(80, 'c') + "\n", {}},
       {"trailing_blanks_past_72", "⇥X·=·" + std::string(55, 'A') + "⇥⇥\n", {}},
-      // The TAB runs to 64, the SPACEs after it to 74; the SPACE at 73 is
-      // the first character of the constant past the line.
-      {"blank_inside_a_constant", "⇥S·=·'" + a50 + "⇥" + std::string(10, ' ') + "'\n",
-       {"1:57 tab-in-text", "1:66 past-line-length"}},
+      // The quote stands in column 73 in tab form: the line is fitted, and
+      // only the TAB inside the constant, one SPACE now, is told.
+      {"blank_inside_a_constant", "⇥S·=·'" + a50 + "⇥" + std::string(10, ' ') + "'\n", {"1:57 tab-in-text"}},
       {"c_comment_line", "C⇥" + std::string(80, 'c') + "\n", {}},
       {"star_comment_line", "*⇥⇥" + std::string(80, 'c') + "\n", {}},
       {"debug_line", "D⇥⇥" + std::string(80, 'c') + "\n", {}},
@@ -83,42 +83,50 @@ TEST(HazardWatcher, PastLineLength) {
   });
 }
 
-// The blank dropped after a continuation mark moves the text after it one
-// column left: what tab form put in column 73, which compilers ignore,
-// lands in column 72, which they read.
+// A blank dropped after a continuation mark would move the text after it
+// one column left: what tab form put in column 73, which compilers
+// ignore, would land in column 72, which they read. On a line past the
+// line length in tab form the blank is kept, so nothing moves after a
+// digit mark; a TAB taken as the mark stands in column 7 in tab form and
+// in 6 written, so its text still moves one column, and that is told.
 TEST(HazardWatcher, PulledWithinTheLineLength) {
   const std::string data = "⇥9·····0.0261,·0.0262,·0.0263,·0.0264,·0.0265,·0.0266,·0.0267,·0.0464/\n";
   expect_findings({
-      {"digit_space_mark", "⇥DATA·X·/0.0001,\n" + data, {"2:69 past-line-length"}},
+      {"digit_space_mark", "⇥DATA·X·/0.0001,\n" + data, {}},
       {"digit_mark_without_blank", "⇥DATA·X·/0.0001,\n⇥9" + data.substr(5), {}},
       {"ends_at_73_in_tab_form_with_a_blank", "⇥DATA·X·/0.0001,\n⇥9·" + std::string(65, 'A') + "·\n", {}},
+      {"tab_as_the_mark", "⇥⇥⇥" + std::string(65, 'A') + "\n", {"1:68 past-line-length"}},
   });
-  const std::vector<Finding> pulled = found("⇥DATA·X·/0.0001,\n" + data);
+  const std::vector<Finding> pulled = found("⇥⇥⇥" + std::string(65, 'A') + "\n");
   ASSERT_EQ(1u, pulled.size());
   EXPECT_EQ("statement text that tab form puts in column 73, past the line length of 72, lands in output column 72, "
             "within it, where fixed-form compilers read it",
             pulled[0].message);
-  EXPECT_EQ(std::vector<std::string>{}, findings("⇥DATA·X·/0.0001,\n" + data, 132));
+  EXPECT_EQ(std::vector<std::string>{}, findings("⇥⇥⇥" + std::string(65, 'A') + "\n", 132));
 }
 
-// The check converts at the build's line length. Text that reaches column
-// 73 to 76 after conversion, on a line that tab form already runs past
-// column 72, is reported at the default 72 columns; a build of 132 fits
-// the line, and with no limit nothing is lost. Without the text past 72
-// the line is fitted at 72 too.
+// The check converts at the build's line length. A line past it in tab
+// form and fitted keeps tab form's columns at every length: nothing to
+// report. Text that a TAB taken as the mark moves from column 73 to 72 is
+// reported at the default 72 columns, and not by a build of 132 or with
+// no limit, where nothing crosses the line's end.
 TEST(HazardWatcher, LineLengthOfTheBuild) {
   for (int past : {1, 2, 3, 4}) {
     // X·=·1 from column 7, a TAB to column 17, then letters up to 72 + past.
     const std::string fitted = "⇥X·=·1⇥" + std::string(static_cast<std::size_t>(56 + past), 'A');
     const std::string line = fitted + "⇥⇥⇥⇥⇥⇥⇥⇥B\n";
     SCOPED_TRACE(past);
-    EXPECT_EQ(std::vector<std::string>{"1:" + std::to_string(8 + 72 - 17 + 1) + " past-line-length"}, findings(line, 72));
+    EXPECT_EQ(std::vector<std::string>{}, findings(line, 72));
     EXPECT_EQ(std::vector<std::string>{}, findings(line, 132));
     EXPECT_EQ(std::vector<std::string>{}, findings(line, 0));
     EXPECT_EQ(std::vector<std::string>{}, findings(fitted + "\n", 72));
   }
+  const std::string tab_mark = "⇥⇥⇥" + std::string(65, 'A') + "\n";
+  EXPECT_EQ(std::vector<std::string>{"1:68 past-line-length"}, findings(tab_mark, 72));
+  EXPECT_EQ(std::vector<std::string>{}, findings(tab_mark, 132));
+  EXPECT_EQ(std::vector<std::string>{}, findings(tab_mark, 0));
   const std::string wide = "⇥X·=·1⇥" + std::string(120, 'A');
-  EXPECT_EQ(std::vector<std::string>{"1:124 past-line-length"}, findings(wide + "⇥B\n", 132));
+  EXPECT_EQ(std::vector<std::string>{}, findings(wide + "⇥B\n", 132));
   EXPECT_EQ(std::vector<std::string>{}, findings(wide + "\n", 132));
 }
 

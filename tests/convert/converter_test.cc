@@ -200,11 +200,12 @@ TEST(ConvertTabForm, InputEndingMidLine) {
 std::string letters(std::size_t count) { return std::string(count, 'A'); }
 
 // The fit rule at the line length of the build. A statement whose text
-// (up to its first "!") ends within the line length in tab form (the
-// label's TAB leads to column 7, or 6 before a digit; any other TAB takes
-// one column) and past it with TABs expanded has each TAB of that text
-// after the head written as a SPACE. In "⇥X·=·1⇥" the TAB at column 12 runs
-// to 17 when expanded; tab form puts the text after it in column 13.
+// (up to its first "!") ends past the line length with TABs expanded, or
+// in tab form (the label's TAB leads to column 7, or 6 before a digit; any
+// other TAB takes one column), has each TAB of that text after the head
+// written as a SPACE; past it in tab form, the blank after its mark is
+// written too. In "⇥X·=·1⇥" the TAB at column 12 runs to 17 when expanded;
+// tab form puts the text after it in column 13.
 TEST(ConvertTabForm, FitsStatementsToTheLineLength) {
   struct FitCase {
     const char* name;
@@ -219,7 +220,7 @@ TEST(ConvertTabForm, FitsStatementsToTheLineLength) {
       {"written_end_at_72_is_kept", head + letters(56), plain + letters(56), 72},
       {"written_end_at_73_is_fitted", head + letters(57), fitted + letters(57), 72},
       {"tab_form_end_at_72_is_fitted", head + letters(60), fitted + letters(60), 72},
-      {"tab_form_end_at_73_is_kept", head + letters(61), plain + letters(61), 72},
+      {"tab_form_end_at_73_is_fitted", head + letters(61), fitted + letters(61), 72},
       {"label", "10" + head + letters(57), "10····X·=·1·" + letters(57), 72},
       {"five_digit_label", "12345" + head + letters(57), "12345·X·=·1·" + letters(57), 72},
       // A label of six characters puts its TAB in column 7, where it
@@ -232,6 +233,13 @@ TEST(ConvertTabForm, FitsStatementsToTheLineLength) {
       // in column 14; fitted, it stands in 13.
       {"digit_then_space", "⇥1·X·=·1⇥" + letters(57), "·····1X·=·1·" + letters(57), 72},
       {"digit_then_space_kept", "⇥1·X·=·1⇥" + letters(56), "·····1X·=·1·····" + letters(56), 72},
+      // Past the line length in tab form, the SPACE after the mark stays in
+      // column 7, so the text keeps tab form's columns: the last letter in
+      // 73, where compilers read it no more than they did.
+      {"digit_then_space_past_72_keeps_the_blank", "⇥9·" + letters(66), "·····9·" + letters(66), 72},
+      {"digit_then_space_ending_at_72", "⇥9·" + letters(65), "·····9" + letters(65), 72},
+      {"digit_then_space_past_72_fitted", "⇥1·X·=·1⇥" + letters(60), "·····1·X·=·1·" + letters(60), 72},
+      {"digit_then_tab_past_72_keeps_the_blank", "⇥1⇥X·=·1⇥" + letters(60), "·····1·X·=·1·" + letters(60), 72},
       // Letter and TAB: the first body TAB takes the shift of 10 and runs
       // from 12 to 25.
       {"letter_then_tab", "⇥A⇥B·=·1⇥" + letters(49), "·····AB·=·1·" + letters(49), 72},
@@ -255,10 +263,14 @@ TEST(ConvertTabForm, FitsStatementsToTheLineLength) {
       {"no_tab", "······X·=·1" + std::string(61, ' ') + "SEQ00010", "······X·=·1" + std::string(61, ' ') + "SEQ00010",
        72},
       {"trailing_blanks_past_72", head + letters(57) + "⇥⇥····", fitted + letters(57) + "······", 72},
-      {"text_after_blanks_past_72", head + letters(57) + "⇥⇥····B", plain + letters(57) + "···············" + "····B", 72},
+      {"text_after_blanks_past_72", head + letters(57) + "⇥⇥····B", fitted + letters(57) + "······B", 72},
       {"at_132_kept", head + letters(57), plain + letters(57), 132},
       {"at_132_fitted", head + letters(117), fitted + letters(117), 132},
-      {"at_72_past_in_tab_form", head + letters(117), plain + letters(117), 72},
+      {"at_72_past_in_tab_form", head + letters(117), fitted + letters(117), 72},
+      // Text past the line length before the first TAB decides the line
+      // alone: its TABs are SPACEs, trailing ones too.
+      {"past_before_the_first_tab", "⇥" + letters(70) + "⇥⇥", "······" + letters(70) + "··", 72},
+      {"past_before_the_first_tab_then_blanks", "⇥" + letters(70) + "··⇥Y", "······" + letters(70) + "···Y", 72},
       {"no_line_length", head + letters(57), plain + letters(57), 0},
   };
   for (const FitCase& c : cases) {
@@ -267,21 +279,21 @@ TEST(ConvertTabForm, FitsStatementsToTheLineLength) {
   }
 }
 
-// The decision reads ahead at most 64 KiB from the TAB: a line with more
-// blanks than that after the line length is written as it stands, at
-// every buffer capacity.
+// The decision reads ahead at most 64 KiB from the TAB: a line whose text
+// goes past the line length only after more blanks than that is written
+// as it stands, at every buffer capacity.
 TEST(ConvertTabForm, FitDecisionLooksAheadAtMostSixtyFourKiB) {
-  const std::string text = "\tX = 1\t" + letters(57);
-  const std::string fitted = "      X = 1 " + letters(57);
-  const std::string plain = "      X = 1     " + letters(57);
+  const std::string text = "\tX = 1\t" + letters(50);
+  const std::string fitted = "      X = 1 " + letters(50);
+  const std::string plain = "      X = 1     " + letters(50);
   const std::string within(60000, ' '), beyond(70000, ' ');
   // Compared whole, so that a failure does not print 70,000 SPACEs.
-  EXPECT_TRUE(dos(fitted + within + "\n") == convert(text + within + "\n"));
-  EXPECT_TRUE(dos(plain + beyond + "\n") == convert(text + beyond + "\n"));
+  EXPECT_TRUE(dos(fitted + within + "B\n") == convert(text + within + "B\n"));
+  EXPECT_TRUE(dos(plain + beyond + "B\n") == convert(text + beyond + "B\n"));
   for (std::size_t capacity : {std::size_t{3}, std::size_t{19}}) {
     SCOPED_TRACE(capacity);
-    EXPECT_TRUE(dos(fitted + within + "\n") == testing::convert_in_memory(dos(text + within + "\n"), capacity));
-    EXPECT_TRUE(dos(plain + beyond + "\n") == testing::convert_in_memory(dos(text + beyond + "\n"), capacity));
+    EXPECT_TRUE(dos(fitted + within + "B\n") == testing::convert_in_memory(dos(text + within + "B\n"), capacity));
+    EXPECT_TRUE(dos(plain + beyond + "B\n") == testing::convert_in_memory(dos(text + beyond + "B\n"), capacity));
   }
 }
 
@@ -289,7 +301,7 @@ TEST(ConvertTabForm, ColumnsDoNotWrapOnLongLines) {
   const std::string xs(40000, 'X');
   // The TAB at column 40007 is the first of its line, so it takes the shift
   // of 2 and runs to column 40017.
-  EXPECT_EQ(dos("      " + xs + std::string(10, ' ') + "Y\n"), convert("\t" + xs + "\tY\n"));
+  EXPECT_EQ(dos("      " + xs + std::string(10, ' ') + "Y\n"), convert("\t" + xs + "\tY\n", layout::NO_LINE_LENGTH));
   // A SPACE before "!" far right of column 48 is copied as it stands.
   EXPECT_EQ(dos("C" + xs + " !\n"), convert("C" + xs + " !\n"));
 }

@@ -368,7 +368,7 @@ case_line_length_spellings_accepted() {
   make_short_source in.f
   for words in "--line-length=132" "--line-length 132" "--line-length=none" "--line-length none" \
       "-ffixed-line-length-132" "-ffixed-line-length-none" "-ffixed-line-length-0" "-ffixed-line-length=80" \
-      "--line-length=7" "--line-length=72"; do
+      "--line-length=20" "--line-length=72"; do
     rm -f out.f
     # shellcheck disable=SC2086 # the words are meant to split
     run $words in.f out.f

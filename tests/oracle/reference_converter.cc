@@ -40,8 +40,9 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 
 // The line converted one character at a time, without its line end; when
 // `fitted`, each TAB of the body before the line's first "!" is taken for
-// a SPACE.
-std::string convert_line(std::string_view line, bool fitted) {
+// a SPACE; when `keep_mark_blank` too, the blank after a continuation mark
+// is written, as a SPACE in column 7.
+std::string convert_line(std::string_view line, bool fitted, bool keep_mark_blank = false) {
   Text in(line);
   std::string out;
   auto put = [&out](int c) { out += static_cast<char>(c); };
@@ -80,6 +81,12 @@ std::string convert_line(std::string_view line, bool fitted) {
         put(ch == '\t' ? ' ' : ch);
         ch = in.get();
         tab_shift += ahead == '\t' ? 8 : 1;
+        if (keep_mark_blank && before_bang) {
+          // One column more for the blank, so the first TAB's stop stays.
+          put(' ');
+          ++column;
+          --tab_shift;
+        }
       } else if (digit(ch)) {
         put(ch);
         ch = ahead;
@@ -185,9 +192,11 @@ std::string reference_convert(std::string_view bytes, std::int64_t line_length) 
     if (!ended) lf = text.size();
     const std::string_view line = std::string_view(text).substr(start, lf - start);
     std::string converted = convert_line(line, false);
-    if (line_length != 0 && is_statement_line(line) && written_end(converted) > line_length &&
-        tab_form_end(line) <= line_length) {
-      converted = convert_line(line, true);
+    // A statement line past the line length either way keeps tab form's
+    // columns: its TABs one column each, its mark's blank written.
+    if (line_length != 0 && is_statement_line(line) &&
+        (written_end(converted) > line_length || tab_form_end(line) > line_length)) {
+      converted = convert_line(line, true, tab_form_end(line) > line_length);
     }
     out += converted;
     if (ended) out += "\r\n";
