@@ -37,12 +37,23 @@ usage="$(printf "usage: tab2fixed [OPTION]... INPUT OUTPUT\n       tab2fixed --i
 expect_usage_error() {
   local message=$1 before
   shift
-  before=$(ls -l --time-style=full-iso --ignore=err --ignore=out)
+  before=$(files_as_listed)
   run "$@"
   expect_status 255
   expect_message "$message"
-  [ "$(ls -l --time-style=full-iso --ignore=err --ignore=out)" = "$before" ] || fail "files changed: $(ls)"
+  local after
+  after=$(files_as_listed)
+  [ "$after" = "$before" ] || fail "files changed: before
+$before
+after
+$after"
 }
+
+# The files of the case's folder but err and out, each with its size and
+# time. Without the total of blocks that ls -l prints first: a file system
+# that allocates a new file's blocks when it writes them back changes that
+# total while the file stays as it was.
+files_as_listed() { ls -l --time-style=full-iso --ignore=err --ignore=out | sed '/^total /d'; }
 
 case_no_arguments() { expect_usage_error "tab2fixed: missing INPUT and OUTPUT
 $usage"; }
