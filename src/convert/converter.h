@@ -59,8 +59,9 @@ struct ConverterState {
     // one column).
     std::int64_t tab_form_lag = 0;
     // The column tab form gives the last character other than a blank of
-    // the statement text written before its first TAB (0 when none has
-    // been), which the fit rule reads.
+    // the line written before the first TAB of its statement text (label
+    // field and mark included; 0 when none has been), which the fit rule
+    // reads: a line runs past the line length by any of them.
     std::int64_t text_end = 0;
   } line;
   int ch = END_OF_INPUT;       // the current character
@@ -121,7 +122,7 @@ inline constexpr char8_t FIRST_STOP_CONTROL = TAB, LAST_STOP_CONTROL = CR;
 // CR or "!"; reads the character after them into s.ch.
 template <LayoutSink Sink>
 [[gnu::always_inline]] inline void copy_label_run(ConverterState& s, InputCursor& in, Sink& sink) {
-  write_run(s, in, sink, find_first_in(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!'));
+  write_run<true>(s, in, sink, find_first_in(in.next(), in.end(), FIRST_STOP_CONTROL, LAST_STOP_CONTROL, u8'!'));
 }
 
 // What a blank right before a "!" becomes, by its column: the rules that
@@ -255,9 +256,11 @@ template <LayoutSink Sink>
     s.line.tab_form_lag = short_label && is_digit(s.ch) ? 1 : 2;
     sink.mark(s.ch, s.ch == TAB ? SPACE : s.ch, s.line.column, tab_form_column(s) - 1);
     const std::int64_t blank_source = tab_form_column(s);
+    if (!is_blank(s.ch)) s.line.text_end = blank_source - 1;
     s.line.tab_shift += s.ahead == TAB ? MARK_TAB_SHIFT : MARK_SPACE_SHIFT;
     if (s.ch == '!') fit = NO_LINE_LENGTH;
-    if (fit != NO_LINE_LENGTH && text_passes_in_tab_form(in, blank_source + 1, fit)) [[unlikely]] {
+    if (fit != NO_LINE_LENGTH &&
+        (s.line.text_end > fit || text_passes_in_tab_form(in, blank_source + 1, fit))) [[unlikely]] {
       ++s.line.column;
       if (s.ahead == TAB) {
         sink.expand_tab(s.line.column, 1, blank_source);
@@ -273,6 +276,7 @@ template <LayoutSink Sink>
   } else if (is_digit(s.ch)) {
     s.line.tab_form_lag = short_label ? 0 : 1;
     sink.mark(s.ch, s.ch, s.line.column, tab_form_column(s));
+    s.line.text_end = tab_form_column(s);
     s.ch = s.ahead;
   } else {
     s.line.tab_form_lag = 0;
