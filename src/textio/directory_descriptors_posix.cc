@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,10 +49,8 @@ bool listed_kind(unsigned char type, FileKind* kind) {
 #endif
 }
 
-// Appends `name`, of the listing's type field `type`, to *names unless it
-// is "." or "..".
+// Appends `name`, of the listing's type field `type`, to *names.
 void add_listed(const char* name, unsigned char type, std::vector<ListedName>* names) {
-  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
   ListedName& listed = names->emplace_back();
   listed.name = name;
   listed.kind_known = listed_kind(type, &listed.kind);
@@ -86,7 +83,7 @@ int list_directory_in(int directory, std::vector<ListedName>* names) {
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(block + at);
       at += entry->d_reclen;
-      add_listed(entry->d_name, entry->d_type, names);
+      if (!posix::names_itself_or_parent(entry->d_name)) add_listed(entry->d_name, entry->d_type, names);
     }
   }
 #else
@@ -100,23 +97,13 @@ int list_directory_in(int directory, std::vector<ListedName>* names) {
     errno = error;
     return -1;
   }
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = ::readdir(listing);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
+  return posix::take_entries(listing, [names](const struct dirent& entry) {
 #if defined(DT_UNKNOWN)
-    add_listed(entry->d_name, entry->d_type, names);
+    add_listed(entry.d_name, entry.d_type, names);
 #else
-    add_listed(entry->d_name, 0, names);
+    add_listed(entry.d_name, 0, names);
 #endif
-  }
-  ::closedir(listing);
-  errno = error;
-  return error == 0 ? 0 : -1;
+  });
 #endif
 }
 

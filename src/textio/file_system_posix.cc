@@ -61,23 +61,7 @@ int kept_if_regular(int fd, FileStatus* status) {
 }
 
 int read_names(DIR* directory, std::vector<std::string>* names) {
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = ::readdir(directory);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    names->emplace_back(entry->d_name);
-  }
-  ::closedir(directory);
-  if (error != 0) {
-    errno = error;
-    return -1;
-  }
-  return 0;
+  return take_entries(directory, [names](const struct dirent& entry) { names->emplace_back(entry.d_name); });
 }
 
 }  // namespace posix

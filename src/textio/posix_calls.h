@@ -41,6 +41,31 @@ struct timespec to_timespec(const FileTime& time);
 // set (EINVAL for a file that is not a regular one).
 int kept_if_regular(int fd, FileStatus* status);
 
+// True for "." and "..", which every listing holds.
+inline bool names_itself_or_parent(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Hands each entry of the listing `directory` but "." and ".." to
+// `take(const dirent&)`, then closes the listing; returns 0, or -1 with
+// errno set when a read failed.
+template <typename Take>
+int take_entries(DIR* directory, Take take) {
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(directory);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    if (!names_itself_or_parent(entry->d_name)) take(*entry);
+  }
+  ::closedir(directory);
+  errno = error;
+  return error == 0 ? 0 : -1;
+}
+
 // Appends the names in the listing `directory`, without "." and "..", to
 // *names, and closes the listing; returns 0, or -1 with errno set.
 int read_names(DIR* directory, std::vector<std::string>* names);
