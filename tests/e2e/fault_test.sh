@@ -17,11 +17,7 @@ needs strace "fault injection"
 
 cd "$work" || exit 1
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+count_failures
 
 old='old output\r\n'
 

@@ -17,17 +17,7 @@ needs strace "the killed runs"
 posix_only "signals"
 cd "$work" || exit 1
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# make_source PATH LINES: a tab-form source of 2 x LINES lines.
-make_source() {
-  mkdir -p "$(dirname "$1")"
-  awk -v n="$2" -v name="$1" 'BEGIN { for (i = 1; i <= n; i++) printf "%d\tX = Y + %d\t! %s\r\n\t1\tZ\r\n", i, i, name }' >"$1"
-}
+count_failures
 
 for d in $(seq 6); do
   for f in $(seq 10); do make_source "pristine/d$d/F$f.FOR" 50; done

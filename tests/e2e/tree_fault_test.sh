@@ -19,12 +19,7 @@ mode=$2
 
 cd "$work" || exit 1
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
+count_failures
 
 # check WHAT: the contract after one run, whose status is in $status and
 # standard error in err.

@@ -9,6 +9,17 @@ fail() {
   exit 1
 }
 
+# count_failures: from now on fail() tells a failure and counts it in
+# $failures, and the script goes on: for a sweep of many runs that ends by
+# telling how many failed.
+count_failures() {
+  failures=0
+  fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+  }
+}
+
 # posix_only WHAT: a case that needs WHAT, which only POSIX systems have
 # (FIFOs, /proc, signals, descriptors past 2, any byte in a file name),
 # ends as skipped (77) when the program under test is a Windows one.
