@@ -286,7 +286,6 @@ template <LayoutSink Sink>
   ++s.line.column;
 }
 
-
 // True when the line is to be fitted: its statement text, read on from the
 // TAB in s.ch (its first TAB after the head) to the first "!", LF or the
 // end of the text, ends past `line_length` with TABs expanded or as tab
